@@ -1,0 +1,44 @@
+// The rules by which the game reads a sound effect file: a RIFF "WAVE" file
+// with a "fmt " chunk of at least 16 bytes and a "data" chunk, in any order,
+// other chunks skipped. The format fields are kept as stored, unchecked: the
+// mixer uses them as they stand.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace bkm {
+
+// The PCM part of the "fmt " chunk, 16 bytes in the file.
+struct WavFormat {
+  uint16_t format_tag = 0;
+  uint16_t channels = 0;
+  uint32_t samples_per_second = 0;
+  uint32_t bytes_per_second = 0;
+  uint16_t block_align = 0;
+  uint16_t bits_per_sample = 0;
+};
+
+struct WavSound {
+  WavFormat format;
+  std::vector<uint8_t> data;  // the "data" chunk's bytes, unchanged
+};
+
+// Checks `file` as a whole WAV file and only then replaces `out`:
+// - it starts with "RIFF", a size that is the file's size less 8 (nothing may
+//   follow the RIFF chunk), and "WAVE";
+// - the chunks are walked, word-aligned, until the first "fmt " and the first
+//   "data" have been taken; the walk stops at the end of the bytes, at a
+//   "fmt " chunk shorter than 16 bytes, or at a chunk that runs past the end;
+// - a "data" chunk that runs past the end fails the file;
+// - both chunks must have been found.
+bool ParseWavFile(std::span<const uint8_t> file, WavSound& out);
+
+// The file name of sound effect `number`, relative to the current directory:
+// "SE\%d.wav". The game loads numbers 0 to kSoundEffectCount − 1.
+inline constexpr int kSoundEffectCount = 22;
+std::string SoundEffectPath(int number);
+
+}  // namespace bkm
