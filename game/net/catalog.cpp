@@ -1,0 +1,245 @@
+#include "game/net/catalog.h"
+
+#include <cstring>
+
+#include "common/bytes.h"
+
+namespace bkm {
+
+namespace {
+
+// A fixed-size body: the reader sees exactly `size` bytes or refuses.
+bool Exactly(BodyBytes body, size_t size) { return body.size() == size; }
+
+template <typename Record>
+void BuildRaw(Body& out, const Record& record) {
+  out.resize(sizeof(Record));
+  std::memcpy(out.data(), &record, sizeof(Record));
+}
+
+template <typename Record>
+bool ReadRaw(BodyBytes body, Record& out) {
+  if (!Exactly(body, sizeof(Record))) return false;
+  std::memcpy(&out, body.data(), sizeof(Record));
+  return true;
+}
+
+// The bytes of a text field up to its terminator (or all of it).
+std::string_view FieldText(const char* field, size_t size) {
+  const void* nul = std::memchr(field, 0, size);
+  return std::string_view(field, nul ? static_cast<const char*>(nul) - field : size);
+}
+
+}  // namespace
+
+void BuildGameSetting(Body& out, const GameSetting& setting, uint16_t comm, const MapData& map) {
+  out.clear();
+  ByteWriter w(out);
+  w.U16(setting.viewWidth);
+  w.U16(setting.viewHeight);
+  w.U8(setting.tankHalfSize);
+  w.U8(setting.speed);
+  w.U8(setting.noa);
+  w.U8(setting.hp);
+  w.U8(setting.rotate);
+  w.U16(comm);
+  w.Text(FieldText(map.name, kMapNameBytes), kMapNameBytes);
+  w.I32(map.width);
+  w.I32(map.height);
+  w.U32(static_cast<uint32_t>(map.objects.size()));
+}
+
+bool ReadGameSetting(BodyBytes body, GameSettingBody& out) {
+  if (!Exactly(body, kGameSettingBodyBytes)) return false;
+  ByteReader r(body);
+  GameSettingBody b;
+  r.U16(b.setting.viewWidth);
+  r.U16(b.setting.viewHeight);
+  r.U8(b.setting.tankHalfSize);
+  r.U8(b.setting.speed);
+  r.U8(b.setting.noa);
+  r.U8(b.setting.hp);
+  r.U8(b.setting.rotate);
+  r.U16(b.comm);
+  r.TerminatedText(b.mapName, kMapNameBytes);
+  r.I32(b.mapWidth);
+  r.I32(b.mapHeight);
+  r.U32(b.objectCount);
+  if (!r.Ok()) return false;
+  out = b;
+  return true;
+}
+
+void BuildPlayerList(Body& out, std::span<const Player> players) {
+  out.clear();
+  ByteWriter w(out);
+  w.I32(static_cast<int32_t>(players.size()));
+  for (const Player& p : players) {
+    w.U16(p.id);
+    w.U8(p.team);
+    w.U32(p.connected);
+    w.Text(FieldText(p.name, kPlayerNameBytes), kPlayerNameBytes);
+    w.U8(p.picture);
+  }
+}
+
+bool ReadPlayerList(BodyBytes body, PlayerListBody& out) {
+  ByteReader r(body);
+  int32_t n = 0;
+  if (!r.I32(n) || n < 0 || n > static_cast<int32_t>(kMaxPlayers)) return false;
+  if (r.Remaining() != static_cast<size_t>(n) * kPlayerEntryBytes) return false;
+  PlayerListBody b;
+  b.count = n;
+  for (int i = 0; i < n; ++i) {
+    PlayerEntry& e = b.entries[i];
+    r.U16(e.id);
+    r.U8(e.team);
+    r.U32(e.connected);
+    r.TerminatedText(e.name, kPlayerNameBytes);
+    r.U8(e.picture);
+  }
+  if (!r.Ok()) return false;
+  out = b;
+  return true;
+}
+
+void BuildGameState(Body& out, std::span<const Player> players, std::span<const Shot> shots) {
+  out.resize(8 + kTankEntryBytes * players.size() + kShotBytes * shots.size());
+  uint8_t* p = out.data();
+  auto put32 = [&p](uint32_t v) {
+    for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(static_cast<uint32_t>(players.size()));
+  put32(static_cast<uint32_t>(shots.size()));
+  for (const Player& player : players) {
+    *p++ = static_cast<uint8_t>(player.id);
+    *p++ = static_cast<uint8_t>(player.id >> 8);
+    std::memcpy(p, reinterpret_cast<const uint8_t*>(&player) + kPlayerWireOffset, kPlayerWireBytes);
+    p += kPlayerWireBytes;
+  }
+  if (!shots.empty()) std::memcpy(p, shots.data(), kShotBytes * shots.size());
+}
+
+bool ReadGameState(BodyBytes body, GameStateView& out) {
+  ByteReader r(body);
+  uint32_t n = 0, s = 0;
+  if (!r.U32(n) || !r.U32(s) || n > kMaxPlayers) return false;
+  auto shots = static_cast<uint16_t>(s);  // receivers use the low 16 bits
+  if (r.Remaining() != n * kTankEntryBytes + size_t{shots} * kShotBytes) return false;
+  out.tankCount_ = n;
+  out.shotCount_ = shots;
+  out.tanks_ = body.data() + 8;
+  out.shots_ = out.tanks_ + n * kTankEntryBytes;
+  return true;
+}
+
+uint16_t GameStateView::TankId(uint32_t i) const {
+  const uint8_t* e = tanks_ + i * kTankEntryBytes;
+  return static_cast<uint16_t>(e[0] | (e[1] << 8));
+}
+
+void GameStateView::ApplyTank(uint32_t i, Player& player) const {
+  std::memcpy(reinterpret_cast<uint8_t*>(&player) + kPlayerWireOffset,
+              tanks_ + i * kTankEntryBytes + 2, kPlayerWireBytes);
+}
+
+Shot GameStateView::ShotAt(uint32_t i) const {
+  Shot shot;
+  std::memcpy(&shot, shots_ + i * kShotBytes, kShotBytes);
+  return shot;
+}
+
+void BuildGameObject(Body& out, uint32_t index, const MapObject& object) {
+  out.resize(4 + sizeof(MapObject));
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(index >> (8 * i));
+  std::memcpy(out.data() + 4, &object, sizeof(MapObject));
+}
+
+bool ReadGameObject(BodyBytes body, GameObjectBody& out) {
+  if (!Exactly(body, 4 + sizeof(MapObject))) return false;
+  ByteReader r(body);
+  r.U32(out.index);
+  r.Bytes(&out.object, sizeof(MapObject));
+  return true;
+}
+
+void BuildCountdown(Body& out, int32_t value) {
+  out.clear();
+  ByteWriter(out).I32(value);
+}
+
+bool ReadCountdown(BodyBytes body, int32_t& out) {
+  return Exactly(body, 4) && ByteReader(body).I32(out);
+}
+
+void BuildDamageRecord(Body& out, const DamageRecord& record) { BuildRaw(out, record); }
+bool ReadDamageRecord(BodyBytes body, DamageRecord& out) { return ReadRaw(body, out); }
+
+bool BuildChat(Body& out, uint16_t speaker, uint8_t team, std::string_view text) {
+  if (text.empty() || text.size() > kMaxChatBytes) return false;
+  out.clear();
+  ByteWriter w(out);
+  w.U16(speaker);
+  w.U8(team);
+  w.U8(static_cast<uint8_t>(text.size()));
+  w.Bytes(text.data(), text.size());
+  return true;
+}
+
+bool ReadChat(BodyBytes body, ChatBody& out) {
+  if (body.size() < 4) return false;
+  uint8_t length = body[3];
+  if (length == 0 || body.size() != 4u + length) return false;
+  out.speaker = static_cast<uint16_t>(body[0] | (body[1] << 8));
+  out.team = body[2];
+  out.text = std::string_view(reinterpret_cast<const char*>(body.data() + 4), length);
+  return true;
+}
+
+void BuildSoundEvent(Body& out, const SoundEvent& event) { BuildRaw(out, event); }
+bool ReadSoundEvent(BodyBytes body, SoundEvent& out) { return ReadRaw(body, out); }
+
+void BuildSendName(Body& out, std::string_view name, std::string_view password) {
+  out.clear();
+  ByteWriter w(out);
+  w.Text(name, kPlayerNameBytes);
+  w.Text(password, kPasswordBytes);
+}
+
+bool ReadSendName(BodyBytes body, SendNameBody& out) {
+  if (!Exactly(body, kPlayerNameBytes + kPasswordBytes)) return false;
+  ByteReader r(body);
+  SendNameBody b;
+  r.TerminatedText(b.name, kPlayerNameBytes);
+  r.TerminatedText(b.password, kPasswordBytes);
+  if (!r.Ok()) return false;
+  out = b;
+  return true;
+}
+
+void BuildControl(Body& out, ControlState controls) {
+  out.clear();
+  ByteWriter(out).U32(controls);
+}
+
+bool ReadControl(BodyBytes body, ControlState& out) {
+  return Exactly(body, 4) && ByteReader(body).U32(out);
+}
+
+void BuildTeamChange(Body& out, uint8_t team, uint8_t picture) { out.assign({team, picture}); }
+
+bool ReadTeamChange(BodyBytes body, TeamChangeBody& out) {
+  if (!Exactly(body, 2)) return false;
+  out.team = body[0];
+  out.picture = body[1];
+  return true;
+}
+
+void BuildVersion(Body& out) { out.assign(kProtocolVersion.begin(), kProtocolVersion.end()); }
+
+bool IsSameVersion(BodyBytes body) {
+  return Exactly(body, kProtocolVersion.size()) &&
+         std::memcmp(body.data(), kProtocolVersion.data(), kProtocolVersion.size()) == 0;
+}
+
+}  // namespace bkm

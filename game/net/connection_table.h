@@ -1,0 +1,59 @@
+// The host's table of accepted clients, in order of acceptance.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "game/net/socket_port.h"
+#include "game/net/stream_buffer.h"
+
+namespace bkm {
+
+constexpr uint16_t kUnboundPlayer = 0xFFFF;
+
+struct Connection {
+  SocketHandle socket = kNoSocket;
+  SocketAddress peer;
+  uint16_t playerId = kUnboundPlayer;  // bound when the client's name is accepted
+  uint16_t pendingAcknowledgement = 0;  // a kind whose acknowledgement is awaited
+  // Its own incoming stream. Held apart from the entry so that removing other
+  // entries, even while this stream is being read, never moves it.
+  std::unique_ptr<StreamBuffer> buffer;
+};
+
+class ConnectionTable {
+ public:
+  // With the host, a room holds at most 20 players.
+  static constexpr size_t kMaxConnections = 19;
+
+  size_t Size() const { return entries_.size(); }
+  bool Full() const { return entries_.size() >= kMaxConnections; }
+  const std::vector<Connection>& Entries() const { return entries_; }
+  std::vector<Connection>& Entries() { return entries_; }
+
+  // False when the table is full.
+  bool Append(Connection connection);
+
+  int PositionBySocket(SocketHandle s) const;
+  int PositionByPlayer(uint16_t playerId) const;
+  Connection* FindBySocket(SocketHandle s);
+  const Connection* FindBySocket(SocketHandle s) const;
+  Connection* FindByPlayer(uint16_t playerId);
+
+  // The entry goes with its receive buffer; no-op when there is none.
+  void RemoveBySocket(SocketHandle s);
+  void RemoveByPlayer(uint16_t playerId);
+  void Clear() { entries_.clear(); }
+
+  // The player ids the entries carry (kUnboundPlayer for a client not yet in).
+  std::vector<uint16_t> PlayerIds() const;
+
+ private:
+  void RemoveAt(int position);
+
+  std::vector<Connection> entries_;
+};
+
+}  // namespace bkm

@@ -1,0 +1,17 @@
+// An error log that keeps the texts it was given.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/shell/error_log.h"
+
+namespace bkm::testing {
+
+class RecordingLog : public ErrorLog {
+ public:
+  void LogError(const char* text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+}  // namespace bkm::testing

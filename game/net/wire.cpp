@@ -1,0 +1,120 @@
+#include "game/net/wire.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/net/connection_table.h"
+#include "game/net/message_kind.h"
+#include "game/net/reassembly.h"
+#include "game/net/stream_buffer.h"
+
+namespace bkm {
+
+namespace {
+
+void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+Wire::Wire(SocketPort& port, const uint16_t& ownPlayerId)
+    : port_(port),
+      ownPlayerId_(ownPlayerId),
+      sendArea_(new uint8_t[kMaxFrameBytes]),
+      receiveArea_(new uint8_t[kMaxFrameBytes]) {}
+
+int Wire::SendFrame(SocketHandle s, uint16_t kind, uint32_t length, const void* body,
+                    bool useOwnId) {
+  uint16_t playerId = ownPlayerId_;
+  if (hostTable_ != nullptr && !useOwnId) {
+    const Connection* c = hostTable_->FindBySocket(s);
+    if (c == nullptr) return -1;
+    playerId = c->playerId;
+  }
+  auto cut = static_cast<uint16_t>(length);
+  // A cut length above the scratch area would not fit a receive buffer either.
+  if (cut > kMaxBodyBytes) return -1;
+  size_t size = BuildFrame(sendArea_.get(), playerId, kind, cut, body);
+  return SendBytes(s, sendArea_.get(), size);
+}
+
+int Wire::SendBytes(SocketHandle s, const uint8_t* bytes, size_t size) {
+  // Behind a partly sent frame every frame waits its turn.
+  if (queues_.Has(s)) return queues_.Append(s, bytes, size) ? 0 : -1;
+  int sent = port_.Send(s, bytes, size);
+  if (sent < 0) return -1;
+  auto taken = static_cast<size_t>(sent);
+  if (taken < size) {
+    queues_.Append(s, bytes + taken, size - taken);
+    // Try at once: the socket either takes it or arms its write event.
+    queues_.Drain(port_, s);
+  }
+  return 0;
+}
+
+int Wire::SendDivided(SocketHandle s, uint16_t kind, uint32_t length, const void* body,
+                      bool useOwnId) {
+  const auto* data = static_cast<const uint8_t*>(body);
+  uint8_t number = frameNumber_++;
+  uint8_t piece[kFirstPieceHead + kPieceDataBytes];
+
+  uint32_t n = std::min<uint32_t>(length, kPieceDataBytes);
+  piece[0] = number;
+  piece[1] = length > kPieceDataBytes ? kFirstPiece : kFirstPiece | kLastPiece;
+  PutU16(piece + 2, kind);
+  PutU32(piece + 4, length);
+  PutU16(piece + 8, static_cast<uint16_t>(n));
+  if (n != 0) std::memcpy(piece + kFirstPieceHead, data, n);
+  if (SendFrame(s, CK_DIV, kFirstPieceHead + n, piece, useOwnId) != 0) return -1;
+
+  for (uint32_t at = n; at < length; at += n) {
+    uint32_t left = length - at;
+    n = std::min<uint32_t>(left, kPieceDataBytes);
+    piece[0] = number;
+    piece[1] = left <= kPieceDataBytes ? kContinuationPiece | kLastPiece : kContinuationPiece;
+    PutU16(piece + 2, static_cast<uint16_t>(n));
+    std::memcpy(piece + kContinuationHead, data + at, n);
+    if (SendFrame(s, CK_DIV, kContinuationHead + n, piece, useOwnId) != 0) return -1;
+  }
+  return 0;
+}
+
+int Wire::Acknowledge(SocketHandle, uint16_t) { return 0; }
+
+ReceiveStatus Wire::ReceiveFrames(SocketHandle s, StreamBuffer& buffer,
+                                  FrameDispatcher& dispatcher) {
+  // The ring never stays full after a pass: a full ring always holds a whole
+  // frame at its front, which the pass takes.
+  int got = port_.Receive(s, receiveArea_.get(), buffer.FreeSpace());
+  if (got <= 0) return ReceiveStatus::kReceiveFailed;
+  buffer.Write(receiveArea_.get(), static_cast<uint32_t>(got));
+  return DispatchFrames(s, buffer, dispatcher);
+}
+
+ReceiveStatus Wire::DispatchFrames(SocketHandle s, StreamBuffer& buffer,
+                                   FrameDispatcher& dispatcher) {
+  uint8_t* frame = receiveArea_.get();
+  for (;;) {
+    buffer.SetMark();
+    int r = ExtractFrame(buffer, frame);
+    if (r != kFrameExtracted) {
+      if (r == kFrameIncomplete) buffer.RewindToMark();
+      buffer.ClearMark();
+      return r == kFrameTooLong ? ReceiveStatus::kFrameTooLong : ReceiveStatus::kDone;
+    }
+    buffer.ClearMark();
+    FrameView view = ViewFrame(frame);
+    DispatchResult result = (view.kind & kAcknowledgementFlag)
+                                ? dispatcher.OnAcknowledgement(s, view)
+                                : dispatcher.OnFrame(s, view);
+    if (result == DispatchResult::kConnectionClosed) return ReceiveStatus::kConnectionClosed;
+  }
+}
+
+}  // namespace bkm

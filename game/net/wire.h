@@ -1,0 +1,89 @@
+// The framing layer of one process: builds and sends frames, divides long
+// bodies, and turns the bytes of a read event into whole, checked frames for
+// a dispatcher. Used for the room sockets of both roles and the lobby socket.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "game/net/frame.h"
+#include "game/net/send_queue.h"
+#include "game/net/socket_port.h"
+
+namespace bkm {
+
+class ConnectionTable;
+class StreamBuffer;
+
+enum class DispatchResult {
+  kKeepReading,
+  // The handler closed the frame's connection; its buffer is gone.
+  kConnectionClosed,
+};
+
+class FrameDispatcher {
+ public:
+  virtual ~FrameDispatcher() = default;
+  virtual DispatchResult OnFrame(SocketHandle s, const FrameView& frame) = 0;
+  // A frame whose kind has bit 15 set; dropped unless a dispatcher wants it.
+  virtual DispatchResult OnAcknowledgement(SocketHandle, const FrameView&) {
+    return DispatchResult::kKeepReading;
+  }
+};
+
+enum class ReceiveStatus {
+  kDone,              // every whole frame went to the dispatcher (or a bad checksum stopped it)
+  kReceiveFailed,     // the socket reported an error or the end of the stream; nothing happened
+  kConnectionClosed,  // a handler closed the connection
+  // The peer announced a frame that no receive buffer can hold; it can never
+  // be completed, so the caller closes the connection.
+  kFrameTooLong,
+};
+
+class Wire {
+ public:
+  // `ownPlayerId` is the process's own player id as it stands (GameContext).
+  Wire(SocketPort& port, const uint16_t& ownPlayerId);
+
+  // While hosting, frames to a client carry the id bound to its connection.
+  void SetHostTable(const ConnectionTable* table) { hostTable_ = table; }
+  bool Hosting() const { return hostTable_ != nullptr; }
+
+  // 0 when the socket took the frame (or what it did not take is queued for
+  // its write event), -1 otherwise. `length` is cut to 16 bits.
+  int SendFrame(SocketHandle s, uint16_t kind, uint32_t length, const void* body,
+                bool useOwnId = false);
+  // The body as CK_DIV pieces of at most 800 bytes; -1 as soon as one fails.
+  int SendDivided(SocketHandle s, uint16_t kind, uint32_t length, const void* body,
+                  bool useOwnId = false);
+  // The hook the handlers call after certain kinds; sends nothing.
+  int Acknowledge(SocketHandle s, uint16_t kind);
+
+  // Run on a read event of `s`: one receive into `buffer`, then every whole
+  // frame to `dispatcher` in stream order.
+  ReceiveStatus ReceiveFrames(SocketHandle s, StreamBuffer& buffer, FrameDispatcher& dispatcher);
+
+  // Run on a write event of `s`: hands the socket the rest of its frames.
+  void OnWritable(SocketHandle s) { queues_.Drain(port_, s); }
+  // Drops what was queued for a socket that is closed.
+  void ForgetSocket(SocketHandle s) { queues_.Forget(s); }
+  size_t QueuedBytes(SocketHandle s) const { return queues_.QueuedBytes(s); }
+
+  uint8_t NextFrameNumber() const { return frameNumber_; }
+  SocketPort& Port() { return port_; }
+
+ private:
+  int SendBytes(SocketHandle s, const uint8_t* bytes, size_t size);
+  ReceiveStatus DispatchFrames(SocketHandle s, StreamBuffer& buffer, FrameDispatcher& dispatcher);
+
+  SocketPort& port_;
+  const uint16_t& ownPlayerId_;
+  const ConnectionTable* hostTable_ = nullptr;
+  uint8_t frameNumber_ = 0;
+  SendQueues queues_;
+  std::unique_ptr<uint8_t[]> sendArea_;
+  // Received bytes pass through here into the ring, then extracted frames.
+  std::unique_ptr<uint8_t[]> receiveArea_;
+};
+
+}  // namespace bkm
