@@ -121,6 +121,8 @@ struct SoundEvent {
   uint8_t zero;
   int32_t x;     // map position, whole pixels
   int32_t y;
+
+  friend bool operator==(const SoundEvent&, const SoundEvent&) = default;
 };
 #pragma pack(pop)
 static_assert(sizeof(SoundEvent) == 12);
@@ -139,6 +141,8 @@ struct DamageRecord {
   uint8_t targetKind;
   uint32_t target;
   uint8_t damage;
+
+  friend bool operator==(const DamageRecord&, const DamageRecord&) = default;
 };
 #pragma pack(pop)
 static_assert(sizeof(DamageRecord) == 8);

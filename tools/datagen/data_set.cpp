@@ -3,12 +3,38 @@
 #include <filesystem>
 
 #include "common/file_bytes.h"
+#include "common/picture_rules.h"
 #include "tools/datagen/image_files.h"
+#include "tools/datagen/object_pictures.h"
+#include "tools/datagen/tank_pictures.h"
 #include "tools/datagen/title_art.h"
 
 namespace bkm::datagen {
 
 namespace {
+
+// "PIC\\3.bmp" as the game names it, with '/' for the file system.
+std::string FilePath(std::string windows_path) {
+  for (char& c : windows_path)
+    if (c == '\\') c = '/';
+  return windows_path;
+}
+
+void AddPicture(std::vector<DataFile>& files, PictureKind kind, int number, const Canvas& canvas) {
+  PictureFiles f = EncodePictureAndMask(canvas);
+  files.push_back({FilePath(PicturePath(kind, number)), std::move(f.picture)});
+  files.push_back({FilePath(MaskPath(kind, number)), std::move(f.mask)});
+}
+
+void AddPictures(std::vector<DataFile>& files) {
+  std::vector<NamedPicture> objects = MakeObjectPictures();
+  for (size_t n = 0; n < objects.size(); ++n) AddPicture(files, PictureKind::kObject, static_cast<int>(n), objects[n].canvas);
+  std::vector<TankType> tanks = MakeTankTypes();
+  for (size_t n = 0; n < tanks.size(); ++n) {
+    AddPicture(files, PictureKind::kTankBody, static_cast<int>(n), tanks[n].body);
+    AddPicture(files, PictureKind::kTankBarrel, static_cast<int>(n), tanks[n].barrel);
+  }
+}
 
 void AddResources(std::vector<DataFile>& files) {
   files.push_back({"resources/title.bmp", EncodeBmp(MakeTitle())});
@@ -22,6 +48,7 @@ bool GenerateDataSet(const DataSetOptions& options, std::vector<DataFile>& files
   (void)options;
   (void)error;
   files.clear();
+  AddPictures(files);
   AddResources(files);
   return true;
 }

@@ -1,0 +1,51 @@
+#include "game/graphics/sprite_pixels.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/world/angle.h"
+
+namespace bkm {
+
+FixedTrig FixedCosSin(int32_t degrees) {
+  const double radians = degrees * kRadiansPerDegree;
+  return {static_cast<int32_t>(std::cos(radians) * kFixedOne), static_cast<int32_t>(std::sin(radians) * kFixedOne)};
+}
+
+FrameSize TurnedFrameSize(int32_t w, int32_t h, int32_t degrees) {
+  const FixedTrig t = FixedCosSin(360 - degrees);
+  const int32_t c = std::abs(t.c), s = std::abs(t.s);
+  return {(w * c + h * s) >> kFixedShift, (w * s + h * c) >> kFixedShift};
+}
+
+void TurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstStride, int32_t angleDegrees,
+                const uint8_t* src, int32_t srcWidth, int32_t srcHeight, int32_t srcStride) {
+  const FixedTrig t = FixedCosSin(angleDegrees);
+  const int32_t halfW = srcWidth >> 1, halfH = srcHeight >> 1;
+  for (int32_t j = 0; j < dstHeight; ++j) {
+    const int32_t v = j - (dstHeight >> 1);
+    uint8_t* row = dst + static_cast<ptrdiff_t>(j) * dstStride;
+    // u x c and u x s grow by c and s per column: no multiplication inside.
+    int32_t u = -(dstWidth >> 1);
+    int32_t xs = u * t.c - v * t.s;
+    int32_t ys = u * t.s + v * t.c;
+    for (int32_t i = 0; i < dstWidth; ++i, xs += t.c, ys += t.s) {
+      const int32_t sx = (xs >> kFixedShift) + halfW;
+      const int32_t sy = (ys >> kFixedShift) + halfH;
+      if (sx < 0 || sx >= srcWidth || sy < 0 || sy >= srcHeight) continue;
+      std::memcpy(row + i * 3, src + static_cast<ptrdiff_t>(sy) * srcStride + sx * 3, 3);
+    }
+  }
+}
+
+void QuarterTurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstStride, const uint8_t* src,
+                       int32_t, int32_t, int32_t srcStride) {
+  for (int32_t j = 0; j < dstHeight; ++j) {
+    uint8_t* row = dst + static_cast<ptrdiff_t>(j) * dstStride;
+    for (int32_t i = 0; i < dstWidth; ++i)
+      std::memcpy(row + i * 3, src + static_cast<ptrdiff_t>(dstWidth - 1 - i) * srcStride + j * 3, 3);
+  }
+}
+
+}  // namespace bkm

@@ -1,0 +1,47 @@
+// The game process: the one GameContext and the shell's own ports and handles.
+#pragma once
+
+#include <windows.h>
+
+#include "game/shell/game_context.h"
+#include "game/shell/win32/error_reporting.h"
+
+namespace bkm {
+
+constexpr UINT kMsgRoomSocket = WM_USER + 1;
+constexpr UINT kMsgLobbySocket = WM_USER + 2;
+constexpr UINT kMsgFirstShow = WM_USER + 3;
+constexpr UINT kMsgRedraw = WM_USER + 4;
+constexpr UINT kMsgMiniMapInit = WM_USER + 5;
+constexpr UINT kMsgShowResult = WM_USER + 6;
+constexpr UINT kMsgChatLine = WM_USER + 7;
+constexpr UINT kMsgChatMode = WM_USER + 8;
+
+enum TimerId : UINT_PTR {
+  kTimerTick = 1,
+  kTimerCountDown = 2,
+  kTimerGamepad = 3,
+  kTimerUpkeep = 4,
+  kTimerRedraw = 5,
+};
+
+struct App {
+  GameContext ctx;
+  FileErrorLog errorLog;
+  MessageBoxes messages{&ctx.plain.mainWindow};
+  HACCEL accelerators = nullptr;
+
+  HWND MainWindow() const { return static_cast<HWND>(ctx.plain.mainWindow); }
+  HINSTANCE Instance() const { return static_cast<HINSTANCE>(ctx.plain.instance); }
+};
+
+App& TheApp();
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The title of the main window for the idle state and the others.
+void SetMainTitle(App& app, const char* state_format, int count);
+
+void ShowAboutBox(App& app);
+
+}  // namespace bkm

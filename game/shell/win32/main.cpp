@@ -1,0 +1,172 @@
+// The entry point: start-up in its fixed order, the message loop, shut-down.
+#include <winsock2.h>
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "common/version_info.h"
+#include "game/resources/resource.h"
+#include "game/shell/win32/app.h"
+#include "game/shell/win32/profile_settings.h"
+
+#ifndef BKM_LOBBY_HOST_DEFAULT
+#define BKM_LOBBY_HOST_DEFAULT "localhost"
+#endif
+
+namespace bkm {
+
+namespace {
+
+// Constructed before the entry point runs, destroyed after it returns.
+App g_app;
+
+int ProbeJoystick() {
+  const UINT devices = joyGetNumDevs();
+  for (UINT id = 0; id < devices; ++id) {
+    JOYINFOEX info{};
+    info.dwSize = sizeof info;
+    info.dwFlags = JOY_RETURNALL;
+    if (joyGetPosEx(id, &info) == JOYERR_NOERROR) return static_cast<int>(id);
+  }
+  return -1;
+}
+
+void LoadSettingsFile(GameContext& ctx) {
+  ProfileSettingsStore store(SettingsFilePath());
+  DataProtection protection;
+  LoadSettings(store, protection, BKM_LOBBY_HOST_DEFAULT, ctx.plain.settings);
+}
+
+void SaveSettingsFile(const GameContext& ctx) {
+  ProfileSettingsStore store(SettingsFilePath());
+  DataProtection protection;
+  SaveSettings(store, protection, ctx.plain.settings);
+}
+
+void LoadStartMap(GameContext& ctx) {
+  if (LoadMapFile(ctx.plain.settings.map, ctx.map) == 0) ctx.map = EmptyMap();
+  ctx.pristineObjects = ctx.map.objects;
+}
+
+bool CreateMainWindow(App& app) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = MainWindowProc;
+  wc.hInstance = app.Instance();
+  wc.hIcon = LoadIconW(app.Instance(), MAKEINTRESOURCEW(IDI_GAME));
+  wc.hCursor = static_cast<HCURSOR>(LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  wc.lpszClassName = L"BrakmorWnd";
+  if (!RegisterClassExW(&wc)) return false;
+  HWND window = CreateWindowExW(0, L"BrakmorWnd", L"BrakmorWnd",
+                                WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS | WS_MINIMIZE,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                                LoadMenuW(app.Instance(), MAKEINTRESOURCEW(IDM_MAIN)), app.Instance(), nullptr);
+  if (window == nullptr) return false;
+  app.ctx.plain.mainWindow = window;
+  PostMessageW(window, kMsgFirstShow, 0, 0);
+  return true;
+}
+
+INT_PTR CALLBACK CompanionDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message == WM_CLOSE) {
+    ShowWindow(dialog, SW_HIDE);
+    return TRUE;
+  }
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// The five modeless windows; on a failure every window made so far is
+// destroyed, the main window last.
+bool CreateCompanions(App& app) {
+  struct Companion {
+    int resource;
+    WindowHandle* slot;
+    bool owned;
+  };
+  GamePlain& p = app.ctx.plain;
+  const Companion companions[] = {
+      {IDD_MINIMAP, &p.miniMapWindow, true},     {IDD_RESULT, &p.resultWindow, true},
+      {IDD_CHAT_LIST, &p.chatListWindow, true},  {IDD_CHAT_INPUT, &p.chatInputWindow, true},
+      {IDD_LOBBY, &p.lobbyWindow, false},
+  };
+  for (size_t i = 0; i < std::size(companions); ++i) {
+    const Companion& c = companions[i];
+    HWND owner = c.owned ? app.MainWindow() : nullptr;
+    HWND w = CreateDialogParamW(app.Instance(), MAKEINTRESOURCEW(c.resource), owner, CompanionDialogProc, 0);
+    if (w == nullptr) {
+      for (size_t j = i; j-- > 0;) DestroyWindow(static_cast<HWND>(*companions[j].slot));
+      DestroyWindow(app.MainWindow());
+      return false;
+    }
+    *c.slot = w;
+  }
+  return true;
+}
+
+bool TakenByDialogsOrAccelerators(App& app, MSG& msg) {
+  const GamePlain& p = app.ctx.plain;
+  if (p.chatInputWindow && IsDialogMessageW(static_cast<HWND>(p.chatInputWindow), &msg)) return true;
+  if (p.resultWindow && IsDialogMessageW(static_cast<HWND>(p.resultWindow), &msg)) return true;
+  return TranslateAcceleratorW(app.MainWindow(), app.accelerators, &msg) != 0;
+}
+
+int RunMessageLoop(App& app) {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (TakenByDialogsOrAccelerators(app, msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+int Run(HINSTANCE instance) {
+  App& app = g_app;
+  GameContext& ctx = app.ctx;
+  GamePlain& p = ctx.plain;
+
+  std::memset(&p, 0, sizeof p);
+  ctx.random.Seed(static_cast<uint32_t>(std::time(nullptr)));
+  const uint8_t version[4] = {1, 0, 0, 4};
+  std::memcpy(p.version, version, sizeof version);
+  ReadVersionInfo(p.productName, p.versionText, p.legalNotice);
+  p.lobbySocket = INVALID_SOCKET;
+  p.roomSocket = INVALID_SOCKET;
+  p.clientFlag = 1;
+  p.instance = instance;
+  p.ownPlayerId = kNoPlayer;
+  p.watchedPlayerId = kNoPlayer;
+  p.joystickId = ProbeJoystick();
+
+  app.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_MAIN));
+  if (app.accelerators == nullptr) return -1;
+  LoadSettingsFile(ctx);
+  // Object pictures, tank pictures and sound effects are loaded here.
+  LoadStartMap(ctx);
+
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 0), &wsa);
+
+  if (!CreateMainWindow(app)) return -1;
+  if (!CreateCompanions(app)) return -1;
+  SendMessageW(static_cast<HWND>(p.miniMapWindow), kMsgMiniMapInit, 0, 0);
+
+  const int result = RunMessageLoop(app);
+
+  ctx.map.objects.clear();
+  WSACleanup();
+  SaveSettingsFile(ctx);
+  return result;
+}
+
+}  // namespace
+
+App& TheApp() { return g_app; }
+
+}  // namespace bkm
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return bkm::Run(instance); }

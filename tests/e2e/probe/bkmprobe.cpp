@@ -1,0 +1,85 @@
+// A second process that looks at and drives the game's windows as a person
+// would see them: titles, dialog fields, buttons, menu commands. The end-to-end
+// scenarios call it; it prints what it read as UTF-8 and exits 0, or exits 1
+// when the window or control is not there.
+//
+//   bkmprobe title CLASS                  title of the first top-level window of CLASS
+//   bkmprobe command CLASS ID             posts the menu command ID to it
+//   bkmprobe close CLASS                  posts the close message
+//   bkmprobe exists TITLE                 0 when a top-level window with that title exists
+//   bkmprobe text TITLE ID                text of control ID of the window titled TITLE
+//   bkmprobe settext TITLE ID TEXT        sets that control's text
+//   bkmprobe click TITLE ID               clicks that button
+//   bkmprobe focus CLASS                  brings the window to the foreground
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::wstring Wide(const char* utf8) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring w(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, w.data(), n);
+  return w;
+}
+
+void PrintUtf8(const wchar_t* text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string s(n > 0 ? n - 1 : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, s.data(), n, nullptr, nullptr);
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+HWND ByClass(const char* cls) { return FindWindowW(Wide(cls).c_str(), nullptr); }
+HWND ByTitle(const char* title) { return FindWindowW(nullptr, Wide(title).c_str()); }
+
+std::wstring WindowText(HWND w) {
+  wchar_t buffer[4096] = L"";
+  SendMessageTimeoutW(w, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000, nullptr);
+  return buffer;
+}
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "bkmprobe: %s\n", what);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Fail("usage: bkmprobe VERB ARGS");
+  const std::string verb = argv[1];
+  if (verb == "exists") return ByTitle(argv[2]) ? 0 : 1;
+
+  if (verb == "title" || verb == "command" || verb == "close" || verb == "focus") {
+    HWND w = ByClass(argv[2]);
+    if (!w) return Fail("no such window");
+    if (verb == "title") PrintUtf8(WindowText(w).c_str());
+    if (verb == "command" && argc > 3) PostMessageW(w, WM_COMMAND, std::atoi(argv[3]), 0);
+    if (verb == "close") PostMessageW(w, WM_CLOSE, 0, 0);
+    if (verb == "focus") SetForegroundWindow(w);
+    return 0;
+  }
+
+  if (argc < 4) return Fail("usage: bkmprobe text|settext|click TITLE ID");
+  HWND dialog = ByTitle(argv[2]);
+  if (!dialog) return Fail("no such dialog");
+  HWND control = GetDlgItem(dialog, std::atoi(argv[3]));
+  if (!control) return Fail("no such control");
+  if (verb == "text") {
+    PrintUtf8(WindowText(control).c_str());
+  } else if (verb == "settext" && argc > 4) {
+    std::wstring text = Wide(argv[4]);
+    SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 2000, nullptr);
+  } else if (verb == "click") {
+    PostMessageW(control, BM_CLICK, 0, 0);
+  } else {
+    return Fail("unknown verb");
+  }
+  return 0;
+}
