@@ -63,19 +63,15 @@ TEST_F(TickTest, WithoutAShotTableNothingHappens) {
 
 TEST_F(TickTest, FireActsOncePerPress) {
   World w = Battle(Map(2000, 300), {Tank(0, 0, 100.5, 150.5)});
-  w.players[0].controls = control::kFire | control::kForward | control::kShift;
+  w.players[0].controls = control::kFire | control::kBarrelLeft;
   hostKeys = control::kFire | control::kReload | control::kShotMode | control::kForward;
   Run(w, 3);
   EXPECT_EQ(Flying(w), 1);
   EXPECT_EQ(+w.players[0].shellsUsed, 1);
-  EXPECT_EQ(+w.players[0].controls, control::kForward | control::kShift);
+  EXPECT_EQ(+w.players[0].controls, control::kBarrelLeft);  // held bits stay
   EXPECT_EQ(hostKeys, control::kForward);
-  EXPECT_EQ(Sounds(events), (std::vector<std::pair<int, int>>{{2, 2}}));  // a one-pellet spread
-
-  const SoundEvent& fired = events.sounds[0];
-  EXPECT_EQ(+fired.x, 100);
-  EXPECT_EQ(+fired.y, 150);
-  EXPECT_EQ(+fired.loud, 0);
+  EXPECT_EQ(events.sounds, (std::vector<SoundEvent>{{2, 0, 0, 0, 100, 150}}));
+  EXPECT_EQ(+w.shots.slots[0].direction, 7);  // the barrel had turned before the shot
 }
 
 TEST_F(TickTest, NoShotWhileReloadingOrWithTheMagazineEmpty) {
@@ -183,9 +179,12 @@ TEST_F(TickTest, InSniperModeDrivingMovesTheScopeAndTurningStillWorks) {
   EXPECT_EQ(+w.players[0].scopeDistance, 300);
   EXPECT_EQ(+w.players[0].x, 100.5);
   EXPECT_EQ(+w.players[0].y, 150.5);
-  Press(w, 0, control::kShotMode | control::kForward);  // off, and it drives again
+  Press(w, 0, control::kShotMode | control::kForward);  // turned off after the move
   EXPECT_EQ(+w.players[0].sniperMode, 0);
-  EXPECT_NEAR(w.players[0].y, 150.5 - 20, 1e-6);
+  EXPECT_EQ(+w.players[0].y, 150.5);
+  Press(w, 0, control::kForward);  // at 100 degrees
+  EXPECT_NEAR(w.players[0].x, 100.5 + 20 * std::cos(100 * M_PI / 180), 1e-6);
+  EXPECT_NEAR(w.players[0].y, 150.5 - 20 * std::sin(100 * M_PI / 180), 1e-6);
 }
 
 TEST_F(TickTest, TurningWrapsAndRightWinsOverLeft) {
@@ -290,7 +289,7 @@ TEST_F(TickTest, ObstaclesAbsorbShellsAndDestructiblesTakeDamage) {
   EXPECT_EQ(w.damageLog, (std::vector<DamageRecord>{{3, damage_target::kDestructible + 128, 1, 5}}));
   EXPECT_EQ(events.changedObjects, (std::vector<size_t>{1}));
   std::vector<SoundEvent> hits(events.sounds.end() - 2, events.sounds.end());
-  EXPECT_EQ(hits, (std::vector<SoundEvent>{{3, 2, 0, 0, 205, 50}, {3, 1, 1, 0, 205, 250}}));
+  EXPECT_EQ(hits, (std::vector<SoundEvent>{{3, 1, 1, 0, 205, 250}, {3, 2, 0, 0, 205, 50}}));
 
   // The destroyed obstacle now lets shells through.
   Press(w, 1, control::kReload);
@@ -305,8 +304,8 @@ TEST_F(TickTest, ShellsHitOtherTanksAndDestroyedTanksExplodeNextTick) {
                                     Tank(2, 2, 1500.5, 150.5)},
                    Setting(7, 5));
   w.players[0].sniperMode = 1;
-  Press(w, 0, control::kFire);  // box 10 x 10 passes 188 on its fourth step (134.5 + 56)
-  Run(w, 2);
+  Press(w, 0, control::kFire);  // the 10 x 10 box reaches past 188 on its third step (184.5)
+  Run(w);
   EXPECT_EQ(+w.players[1].life, kAlive);
   Run(w);
   EXPECT_EQ(+w.players[1].hitPoints, 0);

@@ -41,8 +41,8 @@ TEST(MapObjects, TeamListsFollowMapOrder) {
                          Object(ObjectKind::kTeamArea, 0, 0, 1, 1)});
   w.teamBases = {7, 8, 9};  // left from an earlier map
   RebuildTeamLists(w);
-  EXPECT_EQ(+w.teamBases, (std::vector<size_t>{1, 3}));
-  EXPECT_EQ(+w.teamAreas, (std::vector<size_t>{0, 4}));
+  EXPECT_EQ(w.teamBases, (std::vector<size_t>{1, 3}));
+  EXPECT_EQ(w.teamAreas, (std::vector<size_t>{0, 4}));
 }
 
 TEST(ShotTable, AllocatedSlotsAreFreeAndFreeingKeepsTheRest) {
