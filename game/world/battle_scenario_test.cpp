@@ -146,7 +146,7 @@ TEST(BattleScenario, ThreeTanksFightToTheEnd) {
   EXPECT_EQ(+slots[2].direction, 17);
   EXPECT_EQ(+slots[3].direction, 348);
   // They were freed as their next step left the map: kept one step short of it.
-  for (int i = 1; i <= 3; ++i) EXPECT_GT(slots[i].x, 398.0 - 10);
+  for (int i = 1; i <= 3; ++i) EXPECT_GT(+slots[i].x, 398.0 - 10);
 }
 
 }  // namespace
