@@ -73,4 +73,22 @@ float SdSegment(float x, float y, float ax, float ay, float bx, float by, float 
   return std::hypot(px - vx * t, py - vy * t) - hw;
 }
 
+float SdStar(float x, float y, float cx, float cy, float r, float inner) {
+  const float k1x = 0.809016994f, k1y = -0.587785252f, k2x = -k1x, k2y = k1y;
+  // Fold the plane into one of the star's ten symmetric wedges (y up).
+  float px = std::fabs(x - cx), py = cy - y;
+  float d = std::max(k1x * px + k1y * py, 0.0f);
+  px -= 2 * d * k1x;
+  py -= 2 * d * k1y;
+  d = std::max(k2x * px + k2y * py, 0.0f);
+  px -= 2 * d * k2x;
+  py -= 2 * d * k2y;
+  px = std::fabs(px);
+  py -= r;
+  const float bax = inner * -k1y, bay = inner * k1x - 1;
+  float h = std::clamp((px * bax + py * bay) / (bax * bax + bay * bay), 0.0f, r);
+  float side = py * bax - px * bay;
+  return std::hypot(px - bax * h, py - bay * h) * (side > 0 ? 1.0f : side < 0 ? -1.0f : 0.0f);
+}
+
 }  // namespace bkm::datagen

@@ -58,6 +58,9 @@ float SdCircle(float x, float y, float cx, float cy, float r);
 float SdBox(float x, float y, float cx, float cy, float hw, float hh, float r = 0);
 // A stroke from (ax, ay) to (bx, by) of half width hw with round ends.
 float SdSegment(float x, float y, float ax, float ay, float bx, float by, float hw);
+// A five-pointed star centred at (cx, cy), one point up, outer radius r; `inner`
+// (0 to 1) sets how deep the notches are.
+float SdStar(float x, float y, float cx, float cy, float r, float inner);
 inline float Union(float a, float b) { return a < b ? a : b; }
 inline float Subtract(float a, float b) { return a > -b ? a : -b; }
 

@@ -6,6 +6,7 @@
 #include "common/picture_rules.h"
 #include "tools/datagen/image_files.h"
 #include "tools/datagen/object_pictures.h"
+#include "tools/datagen/sound_effects.h"
 #include "tools/datagen/tank_pictures.h"
 #include "tools/datagen/title_art.h"
 
@@ -36,6 +37,12 @@ void AddPictures(std::vector<DataFile>& files) {
   }
 }
 
+void AddSounds(std::vector<DataFile>& files) {
+  std::vector<SoundEffect> effects = MakeSoundEffects();
+  for (size_t n = 0; n < effects.size(); ++n)
+    files.push_back({"SE/" + std::to_string(n) + ".wav", EncodeWav(effects[n].samples)});
+}
+
 void AddResources(std::vector<DataFile>& files) {
   files.push_back({"resources/title.bmp", EncodeBmp(MakeTitle())});
   files.push_back({"resources/bkm.ico", EncodeIcon(MakeGameIcon())});
@@ -49,6 +56,7 @@ bool GenerateDataSet(const DataSetOptions& options, std::vector<DataFile>& files
   (void)error;
   files.clear();
   AddPictures(files);
+  AddSounds(files);
   AddResources(files);
   return true;
 }

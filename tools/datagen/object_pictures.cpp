@@ -68,12 +68,13 @@ Canvas Surroundings() {
   Canvas c(n, n);
   c.Paint([](float x, float y, Colour) {
     float depth = Fractal(x, y, 32, 2, 3, 11);
-    float warp = Fractal(x, y, 16, 4, 2, 12);
-    // Wave crests running diagonally, bent by noise; whole periods per tile.
-    float phase = 2 * kPi * (2 * x / 64 + y / 64) + 5 * warp;
-    float crest = std::pow(0.5f + 0.5f * std::sin(phase), 12.0f);
-    Colour deep = Rgb(20, 54, 84), light = Rgb(40, 96, 124);
-    return Mix(Mix(deep, light, depth), Rgb(150, 200, 214), 0.55f * crest);
+    float warp = Fractal(x, y, 16, 4, 2, 12), warp2 = Fractal(x, y, 16, 4, 2, 13);
+    // Two sets of wave crests, bent by noise; whole periods per tile.
+    float a = 2 * kPi * (3 * x / 64 + y / 64) + 4 * warp;
+    float b = 2 * kPi * (-x / 64 + 2 * y / 64) + 4 * warp2;
+    float crest = 0.35f * std::pow(0.5f + 0.5f * std::sin(a), 8.0f) + 0.25f * std::pow(0.5f + 0.5f * std::sin(b), 8.0f);
+    Colour deep = Rgb(22, 58, 88), light = Rgb(38, 92, 120);
+    return Mix(Mix(deep, light, depth), Rgb(150, 200, 214), crest);
   });
   return c;
 }
@@ -199,12 +200,8 @@ Canvas TeamBase() {
   c.Fill([&](float x, float y) { return bunker(x - 2, y - 2); }, Rgb(40, 40, 36), 0.9f);
   c.Fill(bunker, Bevel(bunker, Grain(Rgb(92, 110, 70), 0.1f, 3, 0, 72), 4, 0.45f));
   // A star on the roof, and a radio mast.
-  c.Fill([](float x, float y) {
-    float a = std::atan2(y - 32, x - 32) + kPi / 2, r = std::hypot(x - 32, y - 32);
-    float k = std::fmod(a + 2 * kPi, 2 * kPi / 5) - kPi / 5;
-    float edge = 8.5f * (0.5f + 0.5f * std::cos(k * 5) * 0.8f + 0.1f);
-    return r - edge;
-  }, Rgb(240, 236, 220));
+  Sdf star = [](float x, float y) { return SdStar(x, y, 32, 32.5f, 10, 0.45f); };
+  c.Fill(star, Bevel(star, Rgb(240, 236, 220), 1, 0.3f));
   c.Fill([](float x, float y) { return SdCircle(x, y, 43, 21, 2.2f); }, Rgb(60, 60, 56));
   c.Fill([](float x, float y) { return SdCircle(x, y, 42.4f, 20.4f, 0.9f); }, Rgb(230, 60, 40));
   return c;
