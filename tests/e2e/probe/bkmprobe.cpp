@@ -20,13 +20,6 @@
 
 namespace {
 
-std::wstring Wide(const char* utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  std::wstring w(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, w.data(), n);
-  return w;
-}
-
 void PrintUtf8(const wchar_t* text) {
   int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
   std::string s(n > 0 ? n - 1 : 0, '\0');
@@ -35,8 +28,8 @@ void PrintUtf8(const wchar_t* text) {
   std::fputc('\n', stdout);
 }
 
-HWND ByClass(const char* cls) { return FindWindowW(Wide(cls).c_str(), nullptr); }
-HWND ByTitle(const char* title) { return FindWindowW(nullptr, Wide(title).c_str()); }
+HWND ByClass(const wchar_t* cls) { return FindWindowW(cls, nullptr); }
+HWND ByTitle(const wchar_t* title) { return FindWindowW(nullptr, title); }
 
 std::wstring WindowText(HWND w) {
   wchar_t buffer[4096] = L"";
@@ -51,32 +44,34 @@ int Fail(const char* what) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 3) return Fail("usage: bkmprobe VERB ARGS");
-  const std::string verb = argv[1];
-  if (verb == "exists") return ByTitle(argv[2]) ? 0 : 1;
+int main() {
+  // Wide arguments: Japanese window titles arrive intact whatever the code page.
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr || argc < 3) return Fail("usage: bkmprobe VERB ARGS");
+  const std::wstring verb = argv[1];
+  if (verb == L"exists") return ByTitle(argv[2]) ? 0 : 1;
 
-  if (verb == "title" || verb == "command" || verb == "close" || verb == "focus") {
+  if (verb == L"title" || verb == L"command" || verb == L"close" || verb == L"focus") {
     HWND w = ByClass(argv[2]);
     if (!w) return Fail("no such window");
-    if (verb == "title") PrintUtf8(WindowText(w).c_str());
-    if (verb == "command" && argc > 3) PostMessageW(w, WM_COMMAND, std::atoi(argv[3]), 0);
-    if (verb == "close") PostMessageW(w, WM_CLOSE, 0, 0);
-    if (verb == "focus") SetForegroundWindow(w);
+    if (verb == L"title") PrintUtf8(WindowText(w).c_str());
+    if (verb == L"command" && argc > 3) PostMessageW(w, WM_COMMAND, _wtoi(argv[3]), 0);
+    if (verb == L"close") PostMessageW(w, WM_CLOSE, 0, 0);
+    if (verb == L"focus") SetForegroundWindow(w);
     return 0;
   }
 
   if (argc < 4) return Fail("usage: bkmprobe text|settext|click TITLE ID");
   HWND dialog = ByTitle(argv[2]);
   if (!dialog) return Fail("no such dialog");
-  HWND control = GetDlgItem(dialog, std::atoi(argv[3]));
+  HWND control = GetDlgItem(dialog, _wtoi(argv[3]));
   if (!control) return Fail("no such control");
-  if (verb == "text") {
+  if (verb == L"text") {
     PrintUtf8(WindowText(control).c_str());
-  } else if (verb == "settext" && argc > 4) {
-    std::wstring text = Wide(argv[4]);
-    SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 2000, nullptr);
-  } else if (verb == "click") {
+  } else if (verb == L"settext" && argc > 4) {
+    SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]), SMTO_ABORTIFHUNG, 2000, nullptr);
+  } else if (verb == L"click") {
     PostMessageW(control, BM_CLICK, 0, 0);
   } else {
     return Fail("unknown verb");

@@ -1,0 +1,176 @@
+"""The end-to-end harness: the real BKM.exe under Wine, driven from outside.
+
+The test command (scripts/test.sh) provides the Wine prefix, the private Xvfb
+display with its window manager and these variables:
+  BKM_PACKAGE_DIR   the package folder (BKM.exe beside PIC, MASK, SE, maps)
+  BKM_PROBE         bkmprobe.exe, which reads and drives windows from a second process
+  BKM_E2E_ARTIFACTS where screenshots and logs of a run are kept
+"""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+PACKAGE_DIR = os.environ.get("BKM_PACKAGE_DIR", "")
+PROBE = os.environ.get("BKM_PROBE", "")
+ARTIFACTS = os.environ.get("BKM_E2E_ARTIFACTS", tempfile.gettempdir())
+
+MAIN_CLASS = "BrakmorWnd"
+
+
+def wait_until(condition, timeout=15.0, interval=0.05, what="condition"):
+    """Polls `condition` until it returns a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def probe(*args, check=False):
+    """Runs bkmprobe; returns (exit code, stdout as text)."""
+    result = subprocess.run(["wine", PROBE, *map(str, args)], stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=30)
+    out = result.stdout.decode("utf-8", "replace").rstrip("\r\n")
+    if check and result.returncode != 0:
+        raise AssertionError(f"bkmprobe {' '.join(map(str, args))} failed: "
+                             f"{result.stderr.decode('utf-8', 'replace')}")
+    return result.returncode, out
+
+
+def write_map(path, name, width, height, objects=()):
+    """Writes a map file: name, size, 22-byte objects
+    (kind, hp, picture, front, team, left, top, right, bottom), check word 0."""
+    data = name.encode("cp932")[:10].ljust(11, b"\0")
+    data += struct.pack("<iiI", width, height, len(objects))
+    for o in objects:
+        data += struct.pack("<BBHBBiiii", *o)
+    data += struct.pack("<I", 0)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read_ini(path):
+    """The settings file as {section: {key: value}}, values as Shift-JIS text."""
+    sections, current = {}, None
+    with open(path, "rb") as f:
+        for raw in f.read().decode("cp932", "replace").splitlines():
+            line = raw.strip()
+            if line.startswith("[") and line.endswith("]"):
+                current = sections.setdefault(line[1:-1], {})
+            elif "=" in line and current is not None:
+                key, value = line.split("=", 1)
+                current[key] = value
+    return sections
+
+
+class Game:
+    """One BKM.exe process in its own folder."""
+
+    def __init__(self, folder, name="game"):
+        self.folder = folder
+        self.name = name
+        self.process = None
+        self.log = None
+
+    @staticmethod
+    def in_new_folder(test, with_package=True, name="game"):
+        """A fresh folder for one run: the package's files, or BKM.exe alone."""
+        folder = tempfile.mkdtemp(prefix=f"bkm-{name}-")
+        test.addCleanup(shutil.rmtree, folder, True)
+        if with_package:
+            shutil.copytree(PACKAGE_DIR, folder, dirs_exist_ok=True)
+        else:
+            shutil.copy(os.path.join(PACKAGE_DIR, "BKM.exe"), folder)
+        game = Game(folder, name)
+        test.addCleanup(game.kill)
+        return game
+
+    def path(self, *parts):
+        return os.path.join(self.folder, *parts)
+
+    def start(self):
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        self.log = open(os.path.join(ARTIFACTS, f"{self.name}-wine.log"), "ab")
+        self.process = subprocess.Popen(["wine", "BKM.exe"], cwd=self.folder, stdin=subprocess.DEVNULL,
+                                        stdout=self.log, stderr=self.log)
+        return self
+
+    def title(self):
+        code, out = probe("title", MAIN_CLASS)
+        return out if code == 0 else None
+
+    def wait_title(self, pattern, timeout=20.0):
+        """Waits for a main window title matching the regular expression."""
+        regex = re.compile(pattern)
+        return wait_until(lambda: (t := self.title()) is not None and regex.fullmatch(t) and t,
+                          timeout, what=f"title /{pattern}/ (last: {self.title()!r})")
+
+    def command(self, command_id):
+        probe("command", MAIN_CLASS, command_id, check=True)
+
+    def window_id(self):
+        """The X window of the main window, for xdotool."""
+        def find():
+            r = subprocess.run(["xdotool", "search", "--name", "^Brakmor - "], capture_output=True, text=True)
+            ids = r.stdout.split()
+            return ids[0] if ids else None
+        return wait_until(find, what="the main window on the display")
+
+    def keys(self, *keys):
+        """Types keys (xdotool names: F5, shift+F5, Return) into the main window."""
+        wid = self.window_id()
+        subprocess.run(["xdotool", "windowactivate", "--sync", wid], capture_output=True)
+        subprocess.run(["xdotool", "key", "--window", wid, *keys], check=True)
+
+    def screenshot(self, name):
+        """Saves the whole display as a PNG in the artifacts folder; returns its path."""
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        path = os.path.join(ARTIFACTS, f"{name}.png")
+        subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
+        return path
+
+    def close(self, timeout=20.0):
+        """Closes the main window as its close box does and waits for the exit code."""
+        probe("close", MAIN_CLASS, check=True)
+        return self.wait_exit(timeout)
+
+    def wait_exit(self, timeout=20.0):
+        return self.process.wait(timeout)
+
+    def kill(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.log:
+            self.log.close()
+            self.log = None
+
+
+def dialog_exists(title):
+    return probe("exists", title)[0] == 0
+
+
+def wait_dialog(title, timeout=15.0):
+    wait_until(lambda: dialog_exists(title), timeout, what=f"dialog {title!r}")
+
+
+def dialog_text(title, control_id):
+    code, out = probe("text", title, control_id)
+    return out if code == 0 else None
+
+
+class GameTestCase(unittest.TestCase):
+    """Skips cleanly when the harness runs outside the test command."""
+
+    def setUp(self):
+        if not (PACKAGE_DIR and PROBE and os.environ.get("DISPLAY") and os.environ.get("WINEPREFIX")):
+            self.skipTest("run through scripts/test.sh (needs the package, the probe, Wine and a display)")
