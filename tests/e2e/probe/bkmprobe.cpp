@@ -12,6 +12,7 @@
 //   bkmprobe click TITLE ID               clicks that button
 //   bkmprobe focus CLASS                  brings the window to the foreground
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
