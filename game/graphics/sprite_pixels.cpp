@@ -1,6 +1,7 @@
 #include "game/graphics/sprite_pixels.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,7 +26,7 @@ void TurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstSt
   const int32_t halfW = srcWidth >> 1, halfH = srcHeight >> 1;
   for (int32_t j = 0; j < dstHeight; ++j) {
     const int32_t v = j - (dstHeight >> 1);
-    uint8_t* row = dst + static_cast<ptrdiff_t>(j) * dstStride;
+    uint8_t* row = dst + static_cast<std::ptrdiff_t>(j) * dstStride;
     // u x c and u x s grow by c and s per column: no multiplication inside.
     int32_t u = -(dstWidth >> 1);
     int32_t xs = u * t.c - v * t.s;
@@ -34,7 +35,7 @@ void TurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstSt
       const int32_t sx = (xs >> kFixedShift) + halfW;
       const int32_t sy = (ys >> kFixedShift) + halfH;
       if (sx < 0 || sx >= srcWidth || sy < 0 || sy >= srcHeight) continue;
-      std::memcpy(row + i * 3, src + static_cast<ptrdiff_t>(sy) * srcStride + sx * 3, 3);
+      std::memcpy(row + i * 3, src + static_cast<std::ptrdiff_t>(sy) * srcStride + sx * 3, 3);
     }
   }
 }
@@ -42,9 +43,9 @@ void TurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstSt
 void QuarterTurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstStride, const uint8_t* src,
                        int32_t, int32_t, int32_t srcStride) {
   for (int32_t j = 0; j < dstHeight; ++j) {
-    uint8_t* row = dst + static_cast<ptrdiff_t>(j) * dstStride;
+    uint8_t* row = dst + static_cast<std::ptrdiff_t>(j) * dstStride;
     for (int32_t i = 0; i < dstWidth; ++i)
-      std::memcpy(row + i * 3, src + static_cast<ptrdiff_t>(dstWidth - 1 - i) * srcStride + j * 3, 3);
+      std::memcpy(row + i * 3, src + static_cast<std::ptrdiff_t>(dstWidth - 1 - i) * srcStride + j * 3, 3);
   }
 }
 

@@ -1,0 +1,102 @@
+#include "game/graphics/scene_geometry.h"
+
+#include <cmath>
+
+#include "game/world/angle.h"
+#include "game/world/player_list.h"
+
+namespace bkm {
+
+namespace {
+
+int32_t Trunc(double v) { return static_cast<int32_t>(v); }
+double Cos(int32_t degrees) { return std::cos(degrees * kRadiansPerDegree); }
+double Sin(int32_t degrees) { return std::sin(degrees * kRadiansPerDegree); }
+
+// L pixels along `degrees` in device coordinates (y grows downwards).
+Point Along(int32_t degrees, double length) { return {Trunc(length * Cos(degrees)), Trunc(-length * Sin(degrees))}; }
+
+Point Plus(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point Minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+
+}  // namespace
+
+bool ShowsCountDown(const SessionView& session) {
+  return session.countDown > 0 && session.state == SessionView::kCountDown;
+}
+
+const Player* CameraPlayer(const World& world, const SessionView& session) {
+  const Player* own = FindPlayer(world.players, world.ownPlayerId);
+  if (own == nullptr) return nullptr;
+  switch (session.state) {
+    case SessionView::kIdle:
+    case SessionView::kGameResult:
+      return own;
+    case SessionView::kRunning:
+      return own->life == kAlive ? own : FindPlayer(world.players, world.watchedPlayerId);
+    default:
+      return nullptr;
+  }
+}
+
+Rect NormalViewArea(double x, double y, int32_t w, int32_t h) {
+  const int32_t left = Trunc(x - w / 2), top = Trunc(y - h / 2);
+  return {left, top, left + w, top + h};
+}
+
+VisionCone MakeVisionCone(int32_t a, int32_t w, int32_t h) {
+  const Point p0{w / 2 - Trunc(kConeApexDistance * Cos(a)), h / 2 - Trunc(-kConeApexDistance * Sin(a))};
+  const double length = w + h;
+  const Point p1 = Plus(p0, Along(a - kConeHalfAngle, length));
+  const Point p4 = Plus(p0, Along(a + kConeHalfAngle, length));
+  const Point d = Along(a, length);
+  return {{p0, p1, Plus(p1, d), Plus(p4, d), p4}, {p0, p1, Minus(p1, d), Minus(p4, d), p4}};
+}
+
+SniperView MakeSniperView(double x, double y, int32_t a, int32_t r, int32_t w, int32_t h) {
+  SniperView v{};
+  const double dx = r * Cos(a), dy = -r * Sin(a);
+  v.area.left = Trunc(dx + x - w / 4);
+  v.area.top = Trunc(dy + y - h / 4);
+  v.area.right = v.area.left + w / 2;
+  v.area.bottom = v.area.top + h / 2;
+  v.clip = {w / 4, h / 4, Trunc(0.75 * w), Trunc(0.75 * h)};
+  v.aimX = x + dx;
+  v.aimY = y + dy;
+  return v;
+}
+
+LineOfFire MakeLineOfFire(const SniperView& v, int32_t a, int32_t w, int32_t h) {
+  const double back = std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h);
+  const double toX = v.aimX - v.area.left, toY = v.aimY - v.area.top;
+  const double fromX = toX - back * Cos(a), fromY = toY + back * Sin(a);
+  return {{Trunc(fromX), Trunc(fromY)}, {Trunc(toX), Trunc(toY)}};
+}
+
+Rect TankTestRect(const Player& p) {
+  const int32_t left = Trunc(p.x - kTankHalfSize), top = Trunc(p.y - kTankHalfSize);
+  return {left, top, left + 2 * kTankHalfSize, top + 2 * kTankHalfSize};
+}
+
+Point TankCentre(const Player& p, const Rect& area) { return {Trunc(p.x) - area.left, Trunc(p.y) - area.top}; }
+
+Rect ShotRect(const Shot& shot) {
+  const int32_t left = Trunc(shot.x - (shot.width >> 1)), top = Trunc(shot.y - (shot.height >> 1));
+  return {left, top, left + shot.width, top + shot.height};
+}
+
+bool DrawsMapObject(const MapObject& o, const Rect& area, bool front, bool withTeamAreas) {
+  const auto kind = static_cast<ObjectKind>(o.kind);
+  if ((o.front != 0) != front) return false;
+  if (kind == ObjectKind::kTeamArea && !withTeamAreas) return false;
+  if (kind == ObjectKind::kTeamBase && o.team == kNoTeam) return false;
+  if (!Intersects({o.left, o.top, o.right, o.bottom}, area)) return false;
+  const bool destructible = kind == ObjectKind::kDestructible || kind == ObjectKind::kTeamBase;
+  return !(destructible && o.hp == 0);
+}
+
+Point CentredPicture(const Rect& r, int32_t width, int32_t height) {
+  return {r.left + (r.Width() - width) / 2, r.top + (r.Height() - height) / 2};
+}
+
+}  // namespace bkm

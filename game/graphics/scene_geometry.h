@@ -1,0 +1,80 @@
+// What a battlefield frame shows, as plain arithmetic: the camera player, the
+// map rectangle in view, the vision cone, the sniper scope and which tanks,
+// shells and map objects lie in view.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/map_file.h"
+#include "game/graphics/geometry.h"
+#include "game/world/records.h"
+#include "game/world/world.h"
+
+namespace bkm {
+
+// The room's session state and count-down value as the scene reads them.
+struct SessionView {
+  enum State : uint8_t { kIdle = 0, kInRoom = 1, kCountDown = 2, kRunning = 3, kGameResult = 4 };
+  State state = kIdle;
+  int32_t countDown = 0;
+};
+
+constexpr int32_t kConeApexDistance = 22;  // behind the view centre, along the barrel
+constexpr int32_t kConeHalfAngle = 70;
+
+// True when the frame is the count-down screen instead of the battlefield.
+bool ShowsCountDown(const SessionView& session);
+
+// The player the view follows, or none: the own player on the idle and game
+// result screens, while running the own player or, once it is out of the
+// battle, the watched player; nobody in a room or a finished count-down.
+const Player* CameraPlayer(const World& world, const SessionView& session);
+
+// The barrel's direction of a tank: body angle plus barrel angle, unreduced.
+inline int32_t AimAngle(const Player& p) { return p.bodyAngle + p.barrelAngle; }
+
+// The W x H map rectangle centred on (x, y).
+Rect NormalViewArea(double x, double y, int32_t viewWidth, int32_t viewHeight);
+
+// The 140-degree wedge ahead of the barrel in device coordinates, and the
+// part behind the line P1-P4 outside the triangle P0, P1, P4.
+struct VisionCone {
+  std::array<Point, 5> visible;
+  std::array<Point, 5> hidden;
+};
+VisionCone MakeVisionCone(int32_t aimAngle, int32_t viewWidth, int32_t viewHeight);
+
+// The sniper scope: the W/2 x H/2 map rectangle around the aim point, shown
+// 1:1 in the device rectangle `clip`, whose top-left corner is the origin.
+struct SniperView {
+  Rect area;
+  Rect clip;
+  double aimX;  // the aim point in map pixels
+  double aimY;
+};
+SniperView MakeSniperView(double x, double y, int32_t aimAngle, int32_t scopeDistance, int32_t viewWidth,
+                          int32_t viewHeight);
+
+// The line of fire in the scope: from sqrt(W^2 + H^2) behind the aim point to
+// the aim point, in device coordinates of the scope (before the origin moves).
+struct LineOfFire {
+  Point from;
+  Point to;
+};
+LineOfFire MakeLineOfFire(const SniperView& view, int32_t aimAngle, int32_t viewWidth, int32_t viewHeight);
+
+// The 30 x 30 square a tank occupies for the view's visibility test.
+Rect TankTestRect(const Player& p);
+// Where a tank is centred on the device.
+Point TankCentre(const Player& p, const Rect& area);
+// The rectangle of a shell, its own width and height centred on its position.
+Rect ShotRect(const Shot& shot);
+
+// Whether the layer (`front`) draws the object: its layer, not a team area
+// unless asked, not a team base without a team, in view, not destroyed.
+bool DrawsMapObject(const MapObject& object, const Rect& area, bool front, bool withTeamAreas);
+// The top-left corner at which a w x h picture is centred in `rect`.
+Point CentredPicture(const Rect& rect, int32_t width, int32_t height);
+
+}  // namespace bkm

@@ -1,0 +1,155 @@
+#include "game/graphics/scene_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/world/testing/world_fixtures.h"
+
+namespace bkm {
+namespace {
+
+using testing::Tank;
+
+World TwoTanks(uint8_t ownLife) {
+  World world;
+  world.players = {Tank(0, 0, 100, 100), Tank(1, 1, 300, 300)};
+  world.players[0].life = ownLife;
+  world.ownPlayerId = 0;
+  world.watchedPlayerId = 1;
+  return world;
+}
+
+TEST(SceneGeometry, CameraFollowsTheOwnTankOrTheWatchedOneWhileOutOfTheBattle) {
+  struct Case {
+    SessionView::State state;
+    int32_t countDown;
+    uint8_t ownLife;
+    int expected;  // player id, -1 for none
+  };
+  const Case cases[] = {
+      {SessionView::kIdle, 0, kAlive, 0},         {SessionView::kRunning, 0, kAlive, 0},
+      {SessionView::kRunning, 0, kDestroyed, 1},  {SessionView::kRunning, 0, kDead, 1},
+      {SessionView::kGameResult, 0, kDead, 0},    {SessionView::kInRoom, 0, kAlive, -1},
+      {SessionView::kCountDown, 0, kAlive, -1},
+  };
+  for (const Case& c : cases) {
+    const World world = TwoTanks(c.ownLife);
+    const Player* camera = CameraPlayer(world, {c.state, c.countDown});
+    EXPECT_EQ(camera ? camera->id : -1, c.expected) << int(c.state) << " life " << int(c.ownLife);
+  }
+  World stranger = TwoTanks(kAlive);
+  stranger.ownPlayerId = 7;
+  EXPECT_EQ(CameraPlayer(stranger, {SessionView::kRunning, 0}), nullptr);
+  World lostWatch = TwoTanks(kDead);
+  lostWatch.watchedPlayerId = 9;
+  EXPECT_EQ(CameraPlayer(lostWatch, {SessionView::kRunning, 0}), nullptr);
+
+  EXPECT_TRUE(ShowsCountDown({SessionView::kCountDown, 3}));
+  EXPECT_FALSE(ShowsCountDown({SessionView::kCountDown, 0}));
+  EXPECT_FALSE(ShowsCountDown({SessionView::kRunning, 3}));
+}
+
+TEST(SceneGeometry, NormalViewCentresTheCameraTank) {
+  EXPECT_EQ(NormalViewArea(500.7, 300.2, 480, 360), (Rect{260, 120, 740, 480}));
+  EXPECT_EQ(NormalViewArea(10.5, 5.5, 480, 360), (Rect{-229, -174, 251, 186}));
+}
+
+// Winding-rule membership of a point in a convex or star polygon.
+bool Inside(const std::array<Point, 5>& poly, double x, double y) {
+  int winding = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Point a = poly[i], b = poly[(i + 1) % poly.size()];
+    const double cross = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
+    if (a.y <= y && b.y > y && cross > 0) ++winding;
+    if (a.y > y && b.y <= y && cross < 0) --winding;
+  }
+  return winding != 0;
+}
+
+TEST(SceneGeometry, VisionConeShowsAheadOfTheBarrelAndHidesBehindIt) {
+  for (int32_t aim : {0, 90, 225, 359, 400}) {
+    const VisionCone cone = MakeVisionCone(aim, 480, 360);
+    const auto at = [&](int32_t offset, double distance) {
+      const double r = (aim + offset) * 3.141592654 / 180;
+      return std::pair{240 + distance * std::cos(r), 180 - distance * std::sin(r)};
+    };
+    for (auto [offset, visible] : {std::pair{0, true}, {45, true}, {-45, true}, {90, false}, {-90, false},
+                                   {180, false}, {160, false}}) {
+      const auto [x, y] = at(offset, 100);
+      EXPECT_EQ(Inside(cone.visible, x, y), visible) << "aim " << aim << " offset " << offset;
+      EXPECT_EQ(Inside(cone.hidden, x, y), !visible) << "aim " << aim << " offset " << offset;
+    }
+  }
+  // The apex lies 22 pixels behind the centre along the barrel.
+  EXPECT_EQ(MakeVisionCone(0, 480, 360).visible[0], (Point{218, 180}));
+  EXPECT_EQ(MakeVisionCone(90, 480, 360).visible[0], (Point{240, 202}));
+}
+
+TEST(SceneGeometry, SniperScopeShowsTheQuarterViewAroundTheAimPoint) {
+  const SniperView v = MakeSniperView(1000, 800, 0, 300, 480, 360);
+  EXPECT_EQ(v.area, (Rect{1180, 710, 1420, 890}));  // 240 x 180 around (1300, 800)
+  EXPECT_EQ(v.clip, (Rect{120, 90, 360, 270}));
+  const LineOfFire line = MakeLineOfFire(v, 0, 480, 360);
+  EXPECT_EQ(line.to, (Point{120, 90}));     // the aim point is the middle of the scope
+  EXPECT_EQ(line.from, (Point{-480, 90}));  // 600 pixels back, leftwards
+
+  const SniperView up = MakeSniperView(1000, 800, 90, 400, 480, 360);
+  // cos 90 degrees with the game's pi is a hair below 0, and positions truncate.
+  EXPECT_EQ(up.area, (Rect{879, 310, 1119, 490}));
+  EXPECT_EQ(MakeLineOfFire(up, 90, 480, 360).from, (Point{121, 690}));
+}
+
+TEST(SceneGeometry, TankAndShellRectangles) {
+  Player p = Tank(0, 0, -0.5, 20.9);
+  EXPECT_EQ(TankTestRect(p), (Rect{-15, 5, 15, 35}));
+  EXPECT_EQ(TankCentre(p, {-100, 10, 380, 370}), (Point{100, 10}));
+  Shot s{};
+  s.x = 50.9;
+  s.y = 40;
+  s.width = 5;
+  s.height = 8;
+  EXPECT_EQ(ShotRect(s), (Rect{48, 36, 53, 44}));
+}
+
+TEST(SceneGeometry, MapObjectLayersSkipTeamAreasBaselessTeamsAndRuins) {
+  const Rect area{0, 0, 480, 360};
+  const auto object = [](ObjectKind kind, uint8_t hp, uint8_t team = 0, uint8_t front = 0,
+                         int32_t left = 10) {
+    MapObject o = testing::Object(kind, left, 10, left + 50, 60, hp, team);
+    o.front = front;
+    return o;
+  };
+  struct Case {
+    MapObject object;
+    bool front, withTeamAreas, drawn;
+  };
+  const Case cases[] = {
+      {object(ObjectKind::kObstacle, 0), false, false, true},
+      {object(ObjectKind::kObstacle, 0), true, false, false},
+      {object(ObjectKind::kTerrain, 0, 0, 1), true, false, true},
+      {object(ObjectKind::kTerrain, 0, 0, 5), false, false, false},
+      {object(ObjectKind::kTeamArea, 0), false, false, false},
+      {object(ObjectKind::kTeamArea, 0), false, true, true},
+      {object(ObjectKind::kTeamBase, 5, 255), false, false, false},
+      {object(ObjectKind::kTeamBase, 5, 3), false, false, true},
+      {object(ObjectKind::kTeamBase, 0, 3), false, false, false},
+      {object(ObjectKind::kDestructible, 0), false, false, false},
+      {object(ObjectKind::kDestructible, 1), false, false, true},
+      {object(ObjectKind::kHollow, 0), false, false, true},
+      {object(ObjectKind::kObstacle, 0, 0, 0, 480), false, false, false},  // just right of the view
+      {object(ObjectKind::kObstacle, 0, 0, 0, 430), false, false, true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(DrawsMapObject(c.object, area, c.front, c.withTeamAreas), c.drawn) << "case " << i;
+  }
+}
+
+TEST(SceneGeometry, PicturesAreCentredWithTruncatingHalves) {
+  EXPECT_EQ(CentredPicture({10, 20, 110, 70}, 32, 32), (Point{44, 29}));
+  EXPECT_EQ(CentredPicture({0, 0, 10, 10}, 15, 15), (Point{-2, -2}));
+}
+
+}  // namespace
+}  // namespace bkm

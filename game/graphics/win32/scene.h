@@ -1,0 +1,79 @@
+// The main window's picture: the battlefield view (W x H) and, to its right,
+// the 280-pixel panel, drawn into one back buffer and copied to the window in
+// one blit.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "game/graphics/scene_geometry.h"
+#include "game/graphics/win32/pictures.h"
+#include "game/graphics/win32/tank_sprites.h"
+#include "game/world/world.h"
+
+namespace bkm {
+
+constexpr int32_t kPanelWidth = 280;
+constexpr Colour kDarkening = 0xAAAAAA;  // each colour byte of the hidden part AND 0xAA
+constexpr int kTitleBitmapId = 121;
+
+// Everything the game draws with that outlives one drawing step. The shell
+// holds one and releases it at shut-down.
+struct GraphicsState {
+  PictureList objectPictures;
+  PictureList bodyPictures;
+  PictureList barrelPictures;
+  TankSprites tanks;
+  TankPreview ownTankPreview;
+  HBITMAP backBuffer = nullptr;
+  SIZE backBufferSize{0, 0};
+
+  GraphicsState() = default;
+  GraphicsState(const GraphicsState&) = delete;
+  GraphicsState& operator=(const GraphicsState&) = delete;
+  ~GraphicsState();
+};
+
+// What the scene asks of the rest of the game.
+class SceneHost {
+ public:
+  virtual ~SceneHost() = default;
+  // The heads-up display into the panel part of the back buffer.
+  virtual void DrawHud(HDC backBuffer) = 0;
+  // The window title after a count-down frame.
+  virtual void RefreshWindowTitle() = 0;
+  // The mini map repaints after each battlefield frame.
+  virtual void InvalidateMiniMap() = 0;
+};
+
+// The main window and the texts of its title screen.
+struct ViewWindow {
+  HWND window;
+  HINSTANCE instance;     // holds the title picture, bitmap 121
+  const char* versionText;  // Shift-JIS; bottom left of the title screen
+  const char* legalNotice;  // bottom right
+};
+
+// Sizes the window for a client area of (W + 280) x H (centred on the screen
+// when `centre`), recreates the back buffer and paints the title screen into it.
+void ResetViewWindow(GraphicsState& graphics, const ViewWindow& view, int32_t viewWidth, int32_t viewHeight,
+                     bool centre);
+
+// The redraw message: one full frame into the back buffer, then presented.
+void RedrawScene(GraphicsState& graphics, HWND window, const World& world, const SessionView& session,
+                 SceneHost& host);
+
+// Draws the panel into the back buffer and copies the buffer to the window;
+// the window's paint handler.
+void PresentFrame(GraphicsState& graphics, HWND window, SceneHost& host);
+
+// One battlefield frame into `dc`, which holds the back buffer.
+void DrawScene(HDC dc, GraphicsState& graphics, const World& world, const SessionView& session, SceneHost& host);
+
+// The tank layer: every living player whose 30 x 30 square is in `area`.
+void DrawTanks(HDC dc, const Rect& area, const PlayerList& players, TankSprites& sprites);
+// The shell layer: every flying shell in `area`.
+void DrawShots(HDC dc, const Rect& area, const ShotTable& shots, const PictureList& objectPictures);
+
+}  // namespace bkm

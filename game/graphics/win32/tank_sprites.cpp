@@ -1,0 +1,85 @@
+#include "game/graphics/win32/tank_sprites.h"
+
+#include <algorithm>
+
+namespace bkm {
+
+namespace {
+
+// Frame 0 of a tinted (and numbered) tank picture; the tinted copy is
+// deleted right after the sprite has read it.
+bool MakeSprite(RotationSprite& sprite, const PicturePair& pair, int32_t number, Colour colour, bool turns) {
+  HBITMAP tinted = MakeTankPicture(pair.picture, number, true, colour);
+  if (tinted == nullptr) return false;
+  sprite.Create(tinted, pair.mask);
+  if (turns) sprite.BuildRotations();
+  DeleteObject(tinted);
+  return true;
+}
+
+}  // namespace
+
+size_t TankSprites::PixelBytes() const {
+  size_t total = 0;
+  for (const RotationSprite& s : bodies) total += s.PixelBytes();
+  for (const RotationSprite& s : barrels) total += s.PixelBytes();
+  return total;
+}
+
+int DrawnTankType(uint8_t pictureNumber, const PictureList& bodies, const PictureList& barrels) {
+  const size_t types = std::min(bodies.size(), barrels.size());
+  if (pictureNumber < types) return pictureNumber;
+  return types > 0 ? 0 : -1;
+}
+
+void RebuildTankSprites(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
+                        const PictureList& barrels) {
+  const size_t slots = std::min(players.size(), sprites.bodies.size());
+  for (size_t i = 0; i < slots; ++i) {
+    const Player& p = players[i];
+    const int type = DrawnTankType(p.picture, bodies, barrels);
+    if (type < 0) {
+      // Nothing to draw the tank with on this computer.
+      sprites.bodies[i].Clear();
+      sprites.barrels[i].Clear();
+      continue;
+    }
+    const Colour colour = TeamColour(p.team);
+    if (!MakeSprite(sprites.bodies[i], bodies[type], -1, colour, true)) return;
+    if (!MakeSprite(sprites.barrels[i], barrels[type], p.id, colour, true)) return;
+  }
+}
+
+void BuildTankPreview(TankPreview& preview, const Player& player, uint8_t team, uint8_t picture,
+                      const PictureList& bodies, const PictureList& barrels) {
+  const int type = DrawnTankType(picture, bodies, barrels);
+  if (type < 0) {
+    preview.body.Clear();
+    preview.barrel.Clear();
+    return;
+  }
+  const Colour colour = TeamColour(team);
+  MakeSprite(preview.body, bodies[type], -1, colour, false);
+  MakeSprite(preview.barrel, barrels[type], player.id, colour, false);
+}
+
+void PaintTankPreview(HWND dialog, int frameId, TankPreview& preview) {
+  HWND frame = GetDlgItem(dialog, frameId);
+  if (frame == nullptr) return;
+  RECT r;
+  GetWindowRect(frame, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  HDC dc = GetDC(dialog);
+  if (dc != nullptr) {
+    const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    preview.body.Draw(dc, x, y, 0);
+    preview.barrel.Draw(dc, x, y, 0);
+    ReleaseDC(dialog, dc);
+  }
+  RECT inside;
+  GetClientRect(frame, &inside);
+  InflateRect(&inside, -2, -2);
+  ValidateRect(frame, &inside);
+}
+
+}  // namespace bkm

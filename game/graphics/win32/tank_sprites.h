@@ -1,0 +1,51 @@
+// The turning tank sprites of the 20 player slots, built from the tank
+// pictures tinted in the team colours, and the own tank dialog's preview.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+
+#include "game/graphics/win32/pictures.h"
+#include "game/graphics/win32/rotation_sprite.h"
+#include "game/world/player_list.h"
+
+namespace bkm {
+
+// Slot i belongs to the player at position i of the player list.
+struct TankSprites {
+  std::array<RotationSprite, kMaxPlayers> bodies;
+  std::array<RotationSprite, kMaxPlayers> barrels;
+
+  size_t PixelBytes() const;
+};
+
+// The tank type drawn for a player's picture number: the number itself when
+// this computer has that type, otherwise type 0 (another player may have
+// chosen a type whose files are missing here); -1 when there is no type.
+int DrawnTankType(uint8_t pictureNumber, const PictureList& bodies, const PictureList& barrels);
+
+// Rebuilds the sprites of every slot from the player list: body and barrel
+// tinted with the team colour, the barrel numbered with the player's id, all
+// 360 turns. Stops at the first picture that cannot be made; players from
+// there on keep the sprites they had. Positions beyond the slots have none.
+void RebuildTankSprites(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
+                        const PictureList& barrels);
+
+// The own tank dialog's preview: frame 0 of the body and the barrel.
+struct TankPreview {
+  RotationSprite body;
+  RotationSprite barrel;
+};
+
+// The preview of `player` as it would look with `team` and tank type
+// `picture`: tinted, the barrel numbered with the player's id, unturned.
+void BuildTankPreview(TankPreview& preview, const Player& player, uint8_t team, uint8_t picture,
+                      const PictureList& bodies, const PictureList& barrels);
+
+// Paints the preview centred in the dialog control `frameId` and keeps the
+// control from painting its inside over it. For the dialog's WM_PAINT.
+void PaintTankPreview(HWND dialog, int frameId, TankPreview& preview);
+
+}  // namespace bkm
