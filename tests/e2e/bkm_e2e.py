@@ -169,8 +169,8 @@ def dialog_text(title, control_id):
 
 
 class GameTestCase(unittest.TestCase):
-    """Skips cleanly when the harness runs outside the test command."""
+    """Fails at once, rather than passing unseen, outside the test command."""
 
     def setUp(self):
         if not (PACKAGE_DIR and PROBE and os.environ.get("DISPLAY") and os.environ.get("WINEPREFIX")):
-            self.skipTest("run through scripts/test.sh (needs the package, the probe, Wine and a display)")
+            self.fail("run through scripts/test.sh (needs the package, the probe, Wine and a display)")
