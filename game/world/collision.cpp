@@ -19,6 +19,8 @@ bool BothOutside(int32_t c, int32_t d, int32_t lo, int32_t hi) {
   return (c > hi && d > hi) || (c < lo && d < lo);
 }
 
+}  // namespace
+
 bool Blocks(const MapObject& o, bool shellMode) {
   switch (static_cast<ObjectKind>(o.kind)) {
     case ObjectKind::kObstacle: return true;
@@ -31,8 +33,6 @@ bool Blocks(const MapObject& o, bool shellMode) {
   }
   return true;  // unknown kinds block like obstacles
 }
-
-}  // namespace
 
 Box BoxAt(Position centre, int w, int h) {
   int32_t left = static_cast<int32_t>(centre.x - w / 2);
@@ -82,12 +82,17 @@ bool Sweep::Hits(const Box& b) const {
   return Overlap(box, b) || SweepHitsBox(head, tail, b);
 }
 
+bool LeavesMap(const MapData& map, const Box& b) {
+  return b.left < 0 || b.top < 0 || b.right > map.width || b.bottom > map.height;
+}
+
+Box Rect(const MapObject& o) { return {o.left, o.top, o.right, o.bottom}; }
+
 int32_t ObjectTest(const MapData& map, const Sweep& sweep, bool shellMode) {
-  const Box& b = sweep.box;
-  if (b.left < 0 || b.top < 0 || b.right > map.width || b.bottom > map.height) return kOutsideMap;
+  if (LeavesMap(map, sweep.box)) return kOutsideMap;
   for (size_t i = 0; i < map.objects.size(); ++i) {
     const MapObject& o = map.objects[i];
-    if (sweep.Hits({o.left, o.top, o.right, o.bottom}) && Blocks(o, shellMode)) {
+    if (sweep.Hits(Rect(o)) && Blocks(o, shellMode)) {
       return static_cast<int32_t>(i);
     }
   }

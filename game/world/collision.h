@@ -59,12 +59,23 @@ constexpr int32_t kNothingHit = -1;
 constexpr int32_t kOutsideMap = -2;
 constexpr uint16_t kNoHit = 65535;
 
+Box Rect(const MapObject& object);
+// Whether `box` reaches outside the map's width and height.
+bool LeavesMap(const MapData& map, const Box& box);
+
+// Whether a live object in its present state stops a tank, or in shell mode a
+// shell: hollows stop only tanks, destroyed obstacles and bases without a team
+// stop nothing.
+bool Blocks(const MapObject& object, bool shellMode);
+
 // Index of the first blocking live object that the sweep hits, kNothingHit,
 // or kOutsideMap when the box at the new centre leaves the map. In shell mode
 // hollows let the box pass.
 int32_t ObjectTest(const MapData& map, const Sweep& sweep, bool shellMode);
+
 // The first flying slot of another owner that the sweep hits, or kNoHit.
 uint16_t ShellTest(const ShotTable& shots, const Sweep& sweep, uint16_t owner);
+
 // List index of the first living tank other than `excluded` whose hit box the
 // sweep hits, or kNoHit.
 uint16_t TankTest(const std::vector<Player>& players, const Sweep& sweep, uint16_t excluded);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "game/world/angle.h"
 #include "game/world/collision.h"
+#include "game/world/collision_scan.h"
 #include "game/world/player_list.h"
 
 namespace bkm {
@@ -42,12 +44,16 @@ int16_t Turned(int16_t angle, ControlState c, ControlState left, ControlState ri
 
 class Tick {
  public:
-  Tick(World& world, WorldEvents& events) : w_(world), events_(events) {}
+  Tick(World& world, WorldEvents& events) : w_(world), events_(events), objects_(world.map) {}
 
   void Run() {
     ExplodeDestroyedTanks();
     for (Player& p : w_.players) DriveTank(p);
-    for (Shot& s : w_.shots.slots) FlyShell(s);
+    shells_.emplace(w_.shots);
+    for (size_t slot = 0; slot < w_.shots.slots.size(); ++slot) {
+      FlyShell(w_.shots.slots[slot]);
+      shells_->Update(w_.shots, slot);
+    }
     if (w_.teamsAtStart >= 2 && w_.teamsEliminated >= w_.teamsAtStart - 1) events_.BattleEnded();
   }
 
@@ -93,14 +99,15 @@ class Tick {
 
   bool Free(const Player& p, Position at) const {
     Sweep box(at, at, kTankBoxSize, kTankBoxSize);
-    return ObjectTest(w_.map, box, false) == kNothingHit && TankTest(w_.players, box, p.id) == kNoHit;
+    return objects_.Test(w_.map, box, false) == kNothingHit && TankTest(w_.players, box, p.id) == kNoHit;
   }
 
   // Tries the full step, then its x part, then its y part, so that a tank
   // slides along a wall it meets at an angle.
   void Move(Player& p, int v) {
-    const double nx = static_cast<double>(p.x + CosDegrees(p.bodyAngle) * v);
-    const double ny = static_cast<double>(p.y - SinDegrees(p.bodyAngle) * v);
+    const Direction d = DirectionOf(p.bodyAngle);
+    const double nx = static_cast<double>(p.x + d.cos * v);
+    const double ny = static_cast<double>(p.y - d.sin * v);
     for (Position at : {Position{nx, ny}, Position{nx, p.y}, Position{p.x, ny}}) {
       if (Free(p, at)) {
         p.x = at.x;
@@ -182,18 +189,19 @@ class Tick {
     s.rangeLeft -= s.speed;
     if (s.rangeLeft < 0) return FreeShot(s);
     const Position from{s.x, s.y};
-    const Position to{static_cast<double>(s.x + CosDegrees(s.direction) * s.speed),
-                      static_cast<double>(s.y - SinDegrees(s.direction) * s.speed)};
+    const Direction d = DirectionOf(s.direction);
+    const Position to{static_cast<double>(s.x + d.cos * s.speed), static_cast<double>(s.y - d.sin * s.speed)};
     const Sweep path(to, from, s.width, s.height);
-    const int32_t object = ObjectTest(w_.map, path, true);
+    const int32_t object = objects_.Test(w_.map, path, true);
     if (object == kOutsideMap) return FreeShot(s);
     if (object >= 0) {
       HitObject(s, static_cast<size_t>(object));
       return FreeShot(s);
     }
-    const uint16_t other = ShellTest(w_.shots, path, s.owner);
+    const uint16_t other = shells_->Test(w_.shots, path, s.owner);
     if (other != kNoHit) {
       FreeShot(w_.shots.slots[other]);
+      shells_->Update(w_.shots, other);
       return FreeShot(s);
     }
     const uint16_t victim = TankTest(w_.players, path, s.owner);
@@ -255,6 +263,8 @@ class Tick {
 
   World& w_;
   WorldEvents& events_;
+  const ObjectScan objects_;
+  std::optional<ShellScan> shells_;  // made once the tanks have fired
 };
 
 }  // namespace

@@ -1,0 +1,121 @@
+// One simulation tick of a full room: 20 tanks all driving and firing, a
+// shot table of 200 slots all in flight after the tick's shots, on a
+// 10,000 x 10,000 map of 100, 1,000 or 10,000 objects. Every iteration starts
+// from the same tanks and shells; the map itself does not change (its objects
+// absorb shells or let them pass, none takes damage).
+//
+// budget_% is the tick's share of the 40 ms tick period on one core.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "game/world/collision.h"
+#include "game/world/tick.h"
+#include "game/world/world.h"
+
+namespace bkm {
+namespace {
+
+constexpr int kMapSize = 10000;
+constexpr int kTanks = 20;
+constexpr int kNoa = 10;
+
+struct QuietEvents : WorldEvents {
+  void SoundEventAnnounced(const SoundEvent&) override { ++count; }
+  void ObjectChanged(size_t) override { ++count; }
+  void BattleEnded() override { ++count; }
+  int count = 0;
+};
+
+// Obstacles, hollows, terrain and background in a deterministic scatter.
+std::vector<MapObject> Objects(int n, Random& random) {
+  static constexpr ObjectKind kKinds[] = {ObjectKind::kObstacle, ObjectKind::kTerrain,
+                                          ObjectKind::kBackground, ObjectKind::kHollow};
+  std::vector<MapObject> objects;
+  for (int i = 0; i < n; ++i) {
+    MapObject o{};
+    o.kind = static_cast<uint8_t>(kKinds[i % 4]);
+    o.team = kNoTeam;
+    o.left = random.Next() * (kMapSize - 100) / Random::kMax;
+    o.top = random.Next() * (kMapSize - 100) / Random::kMax;
+    o.right = o.left + 20 + random.Next() % 60;
+    o.bottom = o.top + 20 + random.Next() % 60;
+    objects.push_back(o);
+  }
+  return objects;
+}
+
+// A random place where a 30 x 30 box meets nothing.
+Position FreePlace(const World& w, Random& random) {
+  for (;;) {
+    Position p{100.5 + random.Next() * (kMapSize - 200) / Random::kMax,
+               100.5 + random.Next() * (kMapSize - 200) / Random::kMax};
+    Sweep box(p, p, kTankBoxSize, kTankBoxSize);
+    if (ObjectTest(w.map, box, false) == kNothingHit && TankTest(w.players, box, kNoPlayerId) == kNoHit) {
+      return p;
+    }
+  }
+}
+
+World FullRoom(int objects) {
+  Random random(2026);
+  World w;
+  w.map.width = w.map.height = kMapSize;
+  w.map.objects = Objects(objects, random);
+  w.setting = {kViewWidth, kViewHeight, kTankHalfSize, 7, kNoa, 99, 7};
+  w.teamsAtStart = kTanks;
+  for (uint16_t id = 0; id < kTanks; ++id) {
+    Player p{};
+    p.id = id;
+    p.team = static_cast<uint8_t>(id);
+    Position at = FreePlace(w, random);
+    p.x = at.x;
+    p.y = at.y;
+    p.bodyAngle = static_cast<int16_t>(random.Next() % 360);
+    p.hitPoints = 99;
+    p.scopeDistance = 300;
+    w.players.push_back(p);
+  }
+  AllocateShotTable(w.shots, kNoa * kTanks);
+  // 180 shells in flight; the tanks' 20 shots fill the rest of the table.
+  for (int i = 0; i < kNoa * kTanks - kTanks; ++i) {
+    Shot& s = w.shots.slots[i];
+    Position at = FreePlace(w, random);
+    s.owner = static_cast<uint16_t>(i % kTanks);
+    s.state = kShotFlying;
+    s.x = at.x;
+    s.y = at.y;
+    s.direction = static_cast<int16_t>(random.Next() % 360);
+    s.speed = 14;
+    s.rangeLeft = 300;
+  }
+  return w;
+}
+
+void BM_Tick(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  World w = FullRoom(objects);
+  const std::vector<Player> players = w.players;
+  const std::vector<Shot> shots = w.shots.slots;
+  QuietEvents events;
+  ControlState hostKeys = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.players = players;
+    w.shots.slots = shots;
+    for (Player& p : w.players) p.controls = control::kForward | control::kBodyLeft | control::kFire;
+    state.ResumeTiming();
+    RunTick(w, events, hostKeys);
+    benchmark::DoNotOptimize(w.shots.slots.data());
+  }
+  state.SetComplexityN(objects);
+  // Elapsed time over iterations x 0.4 ms: the share of a 40 ms tick in percent.
+  state.counters["budget_%"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 0.0004,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["events/tick"] = benchmark::Counter(events.count, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Tick)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace bkm
