@@ -49,6 +49,13 @@ enum ExtractResult : int {
 // kFrameIncomplete; the caller holds a mark.
 int ExtractFrame(StreamBuffer& buffer, uint8_t* frame);
 
+// One frame out of `buffer`, all or nothing: a frame that is not yet whole
+// stays where it is, uncopied. A whole frame that lies in one run of the ring
+// is checked and viewed in place; one that wraps round the storage end is
+// extracted to `area`. `out` stays valid until the buffer is next written to
+// or released.
+int TakeFrame(StreamBuffer& buffer, uint8_t* area, FrameView& out);
+
 // The header fields and body of an extracted frame in `frame`.
 FrameView ViewFrame(const uint8_t* frame);
 

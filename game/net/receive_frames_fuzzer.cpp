@@ -151,8 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     port.Deliver(kSocket, {stream.begin() + static_cast<long>(at),
                            stream.begin() + static_cast<long>(at + n)});
     at += n;
-    ReceiveStatus status = wire.ReceiveFrames(kSocket, buffer, receiver);
-    Check(buffer.Used() <= StreamBuffer::kCapacity);
+    ReceiveStatus status;
+    do {
+      status = wire.ReceiveFrames(kSocket, buffer, receiver);
+      Check(buffer.Used() <= StreamBuffer::kCapacity);
+    } while (status == ReceiveStatus::kDone && !port[kSocket].incoming.empty());
     if (status == ReceiveStatus::kFrameTooLong) {
       Check(!wellFormed);
       return 0;  // the host closes such a peer

@@ -32,6 +32,17 @@ class StreamBuffer {
   virtual int Write(const void* source, uint32_t count, uint32_t* written = nullptr);
   virtual uint32_t FreeSpace() const;
 
+  // Lets a socket receive straight into the ring: the free bytes from the
+  // write position up to the storage end (or the read position), and then
+  // how many of them were filled.
+  uint8_t* ContiguousFree(uint32_t& size);
+  void CommitWrite(uint32_t count);
+
+  // The stored bytes from the read position up to the storage end (or their
+  // end), to be looked at in place; and taking bytes without copying them.
+  const uint8_t* ContiguousData(uint32_t& size) const;
+  void Skip(uint32_t count);
+
   uint32_t Used() const { return used_; }
   bool HasStorage() const { return storage_ != nullptr; }
 

@@ -27,7 +27,7 @@ Wire::Wire(SocketPort& port, const uint16_t& ownPlayerId)
     : port_(port),
       ownPlayerId_(ownPlayerId),
       sendArea_(new uint8_t[kMaxFrameBytes]),
-      receiveArea_(new uint8_t[kMaxFrameBytes]) {}
+      frameArea_(new uint8_t[kMaxFrameBytes]) {}
 
 int Wire::SendFrame(SocketHandle s, uint16_t kind, uint32_t length, const void* body,
                     bool useOwnId) {
@@ -89,27 +89,28 @@ int Wire::Acknowledge(SocketHandle, uint16_t) { return 0; }
 
 ReceiveStatus Wire::ReceiveFrames(SocketHandle s, StreamBuffer& buffer,
                                   FrameDispatcher& dispatcher) {
-  // The ring never stays full after a pass: a full ring always holds a whole
-  // frame at its front, which the pass takes.
-  int got = port_.Receive(s, receiveArea_.get(), buffer.FreeSpace());
+  // One receive, straight into the ring. Where the free space wraps round the
+  // storage end, the part before the end is taken now and the rest at the
+  // next read event, which the socket reports while bytes are waiting. The
+  // ring never stays full after a pass: a full ring holds a whole frame at its
+  // front, which the pass takes.
+  uint32_t room = 0;
+  uint8_t* area = buffer.ContiguousFree(room);
+  if (room == 0) return ReceiveStatus::kReceiveFailed;
+  int got = port_.Receive(s, area, room);
   if (got <= 0) return ReceiveStatus::kReceiveFailed;
-  buffer.Write(receiveArea_.get(), static_cast<uint32_t>(got));
+  buffer.CommitWrite(static_cast<uint32_t>(got));
   return DispatchFrames(s, buffer, dispatcher);
 }
 
 ReceiveStatus Wire::DispatchFrames(SocketHandle s, StreamBuffer& buffer,
                                    FrameDispatcher& dispatcher) {
-  uint8_t* frame = receiveArea_.get();
+  uint8_t* frame = frameArea_.get();
   for (;;) {
-    buffer.SetMark();
-    int r = ExtractFrame(buffer, frame);
-    if (r != kFrameExtracted) {
-      if (r == kFrameIncomplete) buffer.RewindToMark();
-      buffer.ClearMark();
+    FrameView view;
+    int r = TakeFrame(buffer, frame, view);
+    if (r != kFrameExtracted)
       return r == kFrameTooLong ? ReceiveStatus::kFrameTooLong : ReceiveStatus::kDone;
-    }
-    buffer.ClearMark();
-    FrameView view = ViewFrame(frame);
     DispatchResult result = (view.kind & kAcknowledgementFlag)
                                 ? dispatcher.OnAcknowledgement(s, view)
                                 : dispatcher.OnFrame(s, view);

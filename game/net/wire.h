@@ -82,8 +82,8 @@ class Wire {
   uint8_t frameNumber_ = 0;
   SendQueues queues_;
   std::unique_ptr<uint8_t[]> sendArea_;
-  // Received bytes pass through here into the ring, then extracted frames.
-  std::unique_ptr<uint8_t[]> receiveArea_;
+  // Frames that wrap round the end of a ring are put together here.
+  std::unique_ptr<uint8_t[]> frameArea_;
 };
 
 }  // namespace bkm

@@ -54,9 +54,14 @@ class WireTest : public ::testing::Test {
   StreamBuffer buffer;
   Recorder recorder{&buffer};
 
+  // The bytes arrive; the socket reports reads while any of them wait (a
+  // receive takes at most the ring's free run before its end).
   ReceiveStatus Event(std::vector<uint8_t> bytes) {
     port.Deliver(kSocket, std::move(bytes));
-    return wire.ReceiveFrames(kSocket, buffer, recorder);
+    ReceiveStatus status;
+    do status = wire.ReceiveFrames(kSocket, buffer, recorder);
+    while (status == ReceiveStatus::kDone && !port[kSocket].incoming.empty());
+    return status;
   }
 };
 
@@ -78,6 +83,16 @@ TEST(FrameTest, ChecksumAddsUnsignedBytesIntoThirtyTwoBits) {
       {std::vector<uint8_t>(65536, 0xFF), 65536u * 255u},
   };
   for (const auto& c : cases) EXPECT_EQ(FrameChecksum(c.bytes.data(), c.bytes.size()), c.sum);
+  // The wide paths against the byte-by-byte sum, at every length and
+  // misalignment that reaches their tails.
+  std::vector<uint8_t> bytes(300);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 167 + 13);
+  for (size_t offset = 0; offset < 4; ++offset)
+    for (size_t n = 0; n + offset <= bytes.size(); ++n) {
+      uint32_t sum = 0;
+      for (size_t i = 0; i < n; ++i) sum += bytes[offset + i];
+      ASSERT_EQ(FrameChecksum(bytes.data() + offset, n), sum) << n << " at " << offset;
+    }
 }
 
 TEST_F(WireTest, SendFrameWritesHeaderBodyAndChecksumInOneSend) {
