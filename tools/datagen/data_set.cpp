@@ -1,14 +1,17 @@
 #include "tools/datagen/data_set.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/file_bytes.h"
+#include "common/map_file.h"
 #include "common/picture_rules.h"
 #include "tools/datagen/image_files.h"
 #include "tools/datagen/object_pictures.h"
 #include "tools/datagen/sound_effects.h"
 #include "tools/datagen/tank_pictures.h"
 #include "tools/datagen/title_art.h"
+#include "tools/mpdtool/map_text.h"
 
 namespace bkm::datagen {
 
@@ -49,16 +52,42 @@ void AddResources(std::vector<DataFile>& files) {
   files.push_back({"resources/bkmme.ico", EncodeIcon(MakeEditorIcon())});
 }
 
+// Every "NAME.json" in the sources becomes "NAME.mpd", in name order.
+bool AddMaps(const std::string& sources, std::vector<DataFile>& files, std::string& error) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> paths;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(sources, ec))
+    if (e.path().extension() == ".json") paths.push_back(e.path());
+  if (ec) {
+    error = "cannot list the map sources in " + sources;
+    return false;
+  }
+  std::sort(paths.begin(), paths.end());
+  for (const fs::path& path : paths) {
+    std::vector<uint8_t> text;
+    MapData map;
+    if (!ReadWholeFile(path.string().c_str(), text)) {
+      error = "cannot read " + path.string();
+      return false;
+    }
+    if (!maptools::MapFromText(std::string(text.begin(), text.end()), map, error)) {
+      error = path.string() + ": " + error;
+      return false;
+    }
+    files.push_back({path.stem().string() + ".mpd", SerializeMapFile(map)});
+  }
+  return true;
+}
+
 }  // namespace
 
 bool GenerateDataSet(const DataSetOptions& options, std::vector<DataFile>& files, std::string& error) {
-  (void)options;
-  (void)error;
   files.clear();
   AddPictures(files);
   AddSounds(files);
   AddResources(files);
-  return true;
+  return AddMaps(options.map_sources, files, error);
 }
 
 bool WriteDataSet(const std::string& root, const std::vector<DataFile>& files, std::string& error) {

@@ -1,0 +1,202 @@
+#include "tools/datagen/data_set.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "common/bytes.h"
+#include "common/file_bytes.h"
+#include "common/map_file.h"
+#include "common/picture_rules.h"
+#include "game/sound/wav_file.h"
+#include "tools/datagen/object_pictures.h"
+#include "tools/mpdtool/map_check.h"
+#include "tools/mpdtool/map_text.h"
+
+namespace bkm::datagen {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The data set is made once and written to a scratch folder; every test reads
+// the files the way the game does.
+class DataSetTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    files_ = new std::vector<DataFile>;
+    std::string error;
+    ASSERT_TRUE(GenerateDataSet({BKM_MAP_SOURCES}, *files_, error)) << error;
+    root_ = new fs::path(fs::temp_directory_path() / ("bkm-datagen-test-" + std::to_string(::getpid())));
+    fs::remove_all(*root_);
+    ASSERT_TRUE(WriteDataSet(root_->string(), *files_, error)) << error;
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*root_);
+    delete root_;
+    delete files_;
+  }
+
+  // Reads a file by the game's relative name ("PIC\3.bmp").
+  static bool Read(const std::string& windows_path, std::vector<uint8_t>& bytes) {
+    std::string path = windows_path;
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    return ReadWholeFile((*root_ / path).string().c_str(), bytes);
+  }
+
+  // A picture "loads" when its file reads as an uncompressed 24-bit BMP.
+  static bool LoadBmp(const std::string& path, BmpInfo& info) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!Read(path, bytes)) return false;
+    EXPECT_TRUE(ReadBmpInfo(bytes, info, &error)) << path << ": " << error;
+    EXPECT_EQ(info.bits_per_pixel, 24) << path;
+    EXPECT_TRUE(info.bottom_up) << path;
+    return true;
+  }
+
+  // The picture is black wherever the mask is white, and the mask holds only
+  // black and white: the transparency convention of the drawing code.
+  static void ExpectPictureAndMask(PictureKind kind, int n) {
+    std::vector<uint8_t> picture, mask;
+    BmpInfo p, m;
+    ASSERT_TRUE(Read(PicturePath(kind, n), picture) && ReadBmpInfo(picture, p));
+    ASSERT_TRUE(Read(MaskPath(kind, n), mask) && ReadBmpInfo(mask, m)) << MaskPath(kind, n);
+    ASSERT_EQ(m.width, p.width) << MaskPath(kind, n);
+    ASSERT_EQ(m.height, p.height) << MaskPath(kind, n);
+    ASSERT_EQ(m.bits_per_pixel, 24);
+    const size_t stride = (p.width * 3 + 3) & ~3u;
+    int opaque = 0;
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        const uint8_t* mp = &mask[m.pixel_offset + y * stride + x * 3];
+        const uint8_t* pp = &picture[p.pixel_offset + y * stride + x * 3];
+        const bool white = mp[0] == 255 && mp[1] == 255 && mp[2] == 255;
+        const bool black = mp[0] == 0 && mp[1] == 0 && mp[2] == 0;
+        ASSERT_TRUE(white || black) << MaskPath(kind, n) << " at " << x << "," << y;
+        if (white) {
+          ASSERT_TRUE(pp[0] == 0 && pp[1] == 0 && pp[2] == 0) << PicturePath(kind, n) << " at " << x << "," << y;
+        }
+        opaque += black;
+      }
+    }
+    EXPECT_GT(opaque, 0) << PicturePath(kind, n) << " is wholly transparent";
+  }
+
+  static std::vector<DataFile>* files_;
+  static fs::path* root_;
+};
+
+std::vector<DataFile>* DataSetTest::files_ = nullptr;
+fs::path* DataSetTest::root_ = nullptr;
+
+TEST_F(DataSetTest, TwoRunsGiveTheSameBytes) {
+  std::vector<DataFile> again;
+  std::string error;
+  ASSERT_TRUE(GenerateDataSet({BKM_MAP_SOURCES}, again, error)) << error;
+  ASSERT_EQ(again.size(), files_->size());
+  for (size_t i = 0; i < again.size(); ++i) {
+    EXPECT_EQ(again[i].path, (*files_)[i].path);
+    EXPECT_TRUE(again[i].bytes == (*files_)[i].bytes) << again[i].path;
+  }
+}
+
+TEST_F(DataSetTest, ObjectPicturesAreOneUnbrokenRunWithMasksOfTheirSize) {
+  BmpInfo info;
+  const int count = CountPictureRun([&](int n) { return LoadBmp(ObjectPicturePath(n), info); });
+  EXPECT_EQ(count, kObjectPictureCount);
+  // No file lies beyond the run, where the loader would never look.
+  EXPECT_FALSE(fs::exists(*root_ / "PIC" / (std::to_string(count + 1) + ".bmp")));
+  for (int n = 0; n < count; ++n) ExpectPictureAndMask(PictureKind::kObject, n);
+
+  const std::map<int, std::pair<int, int>> sizes = {
+      {kFloor, {64, 64}}, {kSurroundings, {64, 64}}, {kShell, {5, 5}}, {kSniperShell, {10, 10}}, {kTeamBase, {64, 64}}};
+  for (auto [n, size] : sizes) {
+    ASSERT_TRUE(LoadBmp(ObjectPicturePath(n), info));
+    EXPECT_EQ(std::pair(info.width, info.height), size) << n;
+  }
+}
+
+TEST_F(DataSetTest, TankTypesPairBodiesWithBarrels) {
+  BmpInfo info;
+  const int types = CountTankTypes([&](PictureKind kind, int n) { return LoadBmp(PicturePath(kind, n), info); });
+  EXPECT_GE(types, 4);
+  for (int n = 0; n < types; ++n) {
+    ExpectPictureAndMask(PictureKind::kTankBody, n);
+    ExpectPictureAndMask(PictureKind::kTankBarrel, n);
+  }
+}
+
+TEST_F(DataSetTest, EveryEffectLoadsAsShortUnclippedMonoPcm) {
+  for (int n = 0; n < kSoundEffectCount; ++n) {
+    std::vector<uint8_t> bytes;
+    WavSound sound;
+    ASSERT_TRUE(Read(SoundEffectPath(n), bytes)) << n;
+    ASSERT_TRUE(ParseWavFile(bytes, sound)) << n;
+    EXPECT_EQ(sound.format.format_tag, 1) << n;
+    EXPECT_EQ(sound.format.channels, 1) << n;
+    EXPECT_EQ(sound.format.samples_per_second, 11025u) << n;
+    EXPECT_EQ(sound.format.bits_per_sample, 16) << n;
+    const double seconds = sound.data.size() / 2 / 11025.0;
+    EXPECT_GT(seconds, 0.1) << n;
+    EXPECT_LT(seconds, 2.5) << n;
+    ByteReader r(sound.data);
+    int peak = 0;
+    for (uint16_t v; r.U16(v);) peak = std::max(peak, std::abs(static_cast<int16_t>(v)));
+    EXPECT_GT(peak, 3000) << n << " is nearly silent";
+    EXPECT_LT(peak, 32767) << n << " clips";
+  }
+  EXPECT_FALSE(fs::exists(*root_ / "SE" / "22.wav"));
+}
+
+TEST_F(DataSetTest, MapsLoadPassTheChecksAndRoundTripThroughText) {
+  int maps = 0;
+  for (const DataFile& f : *files_) {
+    if (fs::path(f.path).extension() != ".mpd") continue;
+    ++maps;
+    MapData map;
+    ASSERT_EQ(LoadMapFile((*root_ / f.path).string().c_str(), map), 1) << f.path;
+    std::vector<maptools::Finding> findings = maptools::CheckMap(map, {kObjectPictureCount});
+    for (const maptools::Finding& finding : findings) ADD_FAILURE() << f.path << ": " << finding.text;
+
+    // Byte for byte through the text form, and the text is the source as kept.
+    const std::string text = maptools::MapToText(map);
+    MapData back;
+    std::string error;
+    ASSERT_TRUE(maptools::MapFromText(text, back, error)) << error;
+    EXPECT_TRUE(SerializeMapFile(back) == f.bytes) << f.path;
+    std::vector<uint8_t> source;
+    ASSERT_TRUE(ReadWholeFile((fs::path(BKM_MAP_SOURCES) / fs::path(f.path).replace_extension(".json")).string().c_str(), source));
+    EXPECT_EQ(text, std::string(source.begin(), source.end())) << f.path << " differs from the form mpdtool writes";
+  }
+  EXPECT_GE(maps, 3);
+
+  MapData beta;
+  ASSERT_EQ(LoadMapFile((*root_ / "beta.mpd").string().c_str(), beta), 1);
+  EXPECT_EQ(beta.Name(), "beta");
+  EXPECT_EQ(beta.width, 1500);
+}
+
+TEST_F(DataSetTest, TitleAndIcons) {
+  BmpInfo info;
+  ASSERT_TRUE(LoadBmp("resources\\title.bmp", info));
+  EXPECT_EQ(info.width, 480);
+  EXPECT_EQ(info.height, 360);
+  for (const char* icon : {"resources\\bkm.ico", "resources\\bkmme.ico"}) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Read(icon, bytes)) << icon;
+    ByteReader r(bytes);
+    uint16_t reserved = 1, type = 0, count = 0;
+    r.U16(reserved);
+    r.U16(type);
+    r.U16(count);
+    EXPECT_EQ(reserved, 0);
+    EXPECT_EQ(type, 1) << icon;
+    EXPECT_EQ(count, 3) << icon;
+  }
+}
+
+}  // namespace
+}  // namespace bkm::datagen
