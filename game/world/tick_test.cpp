@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "game/world/testing/world_fixtures.h"
@@ -183,8 +184,8 @@ TEST_F(TickTest, InSniperModeDrivingMovesTheScopeAndTurningStillWorks) {
   EXPECT_EQ(+w.players[0].sniperMode, 0);
   EXPECT_EQ(+w.players[0].y, 150.5);
   Press(w, 0, control::kForward);  // at 100 degrees
-  EXPECT_NEAR(w.players[0].x, 100.5 + 20 * std::cos(100 * M_PI / 180), 1e-6);
-  EXPECT_NEAR(w.players[0].y, 150.5 - 20 * std::sin(100 * M_PI / 180), 1e-6);
+  EXPECT_NEAR(w.players[0].x, 100.5 + 20 * std::cos(100 * std::numbers::pi / 180), 1e-6);
+  EXPECT_NEAR(w.players[0].y, 150.5 - 20 * std::sin(100 * std::numbers::pi / 180), 1e-6);
 }
 
 TEST_F(TickTest, TurningWrapsAndRightWinsOverLeft) {
@@ -213,7 +214,7 @@ TEST_F(TickTest, ATankSlidesAlongAWallItMeetsAtAnAngle) {
   World w = Battle(Map(400, 300, {Object(ObjectKind::kObstacle, 0, 0, 400, 40)}),
                    {Tank(0, 0, 100.5, 57.5, 45)});
   Press(w, 0, control::kForward, 5);  // box top 42; a full step would reach 37
-  EXPECT_NEAR(w.players[0].x, 100.5 + 5 * 7 * std::cos(M_PI / 4), 1e-6);
+  EXPECT_NEAR(w.players[0].x, 100.5 + 5 * 7 * std::cos(std::numbers::pi / 4), 1e-6);
   EXPECT_EQ(+w.players[0].y, 57.5);
   Press(w, 0, control::kBack | control::kBodyRight, 1);  // turned to 38 degrees, backs away
   EXPECT_GT(+w.players[0].y, 57.5);
