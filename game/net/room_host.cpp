@@ -1,0 +1,207 @@
+#include "game/net/room_host.h"
+
+#include "game/net/catalog.h"
+#include "game/net/message_kind.h"
+#include "game/shell/user_messages.h"
+#include "game/world/game_setting.h"
+#include "game/world/player_list.h"
+#include "game/world/world.h"
+
+namespace bkm {
+
+namespace {
+
+constexpr int kPanelTop = 5;
+constexpr int kPanelRowHeight = 16;
+constexpr int kListenBacklog = 5;
+
+}  // namespace
+
+int PanelRowAt(int x, int y, size_t playerCount) {
+  if (x < kViewWidth || y < kPanelTop) return -1;
+  size_t row = static_cast<size_t>((y - kPanelTop) / kPanelRowHeight);
+  return row < playerCount ? static_cast<int>(row) : -1;
+}
+
+RoomHost::RoomHost(const Parts& parts, uint16_t port) : parts_(parts), port_(port) {}
+
+int RoomHost::OpenRoomSocket() {
+  SocketPort& sockets = parts_.sockets;
+  SocketHandle s = sockets.CreateTcp();
+  if (s == kNoSocket) {
+    parts_.messages.ShowErrorMessage("ソケットの作成に失敗しました。[%d]", sockets.LastError(), 0);
+    return 0;
+  }
+  // A player who closes a room and opens it again at once expects it to open,
+  // though the old room's connections may linger in TIME_WAIT.
+  sockets.AllowQuickRebind(s);
+  const char* failure = nullptr;
+  if (!sockets.Bind(s, SocketAddress{0, port_}))
+    failure = "ローカルアドレスとソケット関連付けに失敗しました。[%08x]";
+  else if (!sockets.Listen(s, kListenBacklog))
+    failure = "接続キューの作成に失敗しました。[%08x]";
+  else if (!sockets.RequestEvents(s, kSocketAccept))
+    failure = "ソケットの非同期設定に失敗しました。[%08x]";
+  if (failure != nullptr) {
+    int error = sockets.LastError();
+    sockets.Close(s);
+    parts_.roomSocket = kNoSocket;
+    parts_.messages.ShowErrorMessage(failure, error, 0);
+    return 0;
+  }
+  parts_.roomSocket = s;
+  parts_.wire.SetHostTable(&table_);
+  return 1;
+}
+
+void RoomHost::OnRoomSocketEvent(SocketHandle s, uint16_t event, uint16_t) {
+  switch (event) {
+    case kSocketRead: OnClientReadable(s); break;
+    case kSocketWrite: parts_.wire.OnWritable(s); break;
+    case kSocketAccept: OnClientAccepted(); break;
+    case kSocketClose: OnClientClosed(s); break;
+    default: break;  // connect belongs to a client; anything else is ignored
+  }
+}
+
+void RoomHost::OnClientReadable(SocketHandle s) {
+  Connection* c = table_.FindBySocket(s);
+  if (c == nullptr) return;
+  reading_ = s;
+  ReceiveStatus status = parts_.wire.ReceiveFrames(s, *c->buffer, *this);
+  reading_ = kNoSocket;
+  retired_.reset();
+  // A frame longer than any receive buffer can never be completed, and the
+  // stream cannot be read past it: the peer is dropped as if it had left.
+  if (status == ReceiveStatus::kFrameTooLong) OnClientClosed(s);
+}
+
+void RoomHost::OnClientAccepted() {
+  Connection c;
+  if (AcceptClient(c) != 0) return;
+  SocketHandle s = c.socket;
+  table_.Append(std::move(c));
+  Body version;
+  BuildVersion(version);
+  parts_.wire.SendFrame(s, CK_VERSION, static_cast<uint32_t>(version.size()), version.data());
+}
+
+int RoomHost::AcceptClient(Connection& out) {
+  SocketPort& sockets = parts_.sockets;
+  SocketAddress peer;
+  SocketHandle s = sockets.Accept(parts_.roomSocket, &peer);
+  if (s == kNoSocket) return -1;
+  auto buffer = std::make_unique<StreamBuffer>();
+  // Write events drain what a socket did not take of a frame at once.
+  if (table_.Full() || !sockets.SetNoDelay(s) ||
+      !sockets.RequestEvents(s, kSocketRead | kSocketWrite | kSocketClose) ||
+      !buffer->HasStorage()) {
+    sockets.Close(s);
+    return -1;
+  }
+  out.socket = s;
+  out.peer = peer;
+  out.playerId = kUnboundPlayer;
+  out.pendingAcknowledgement = 0;
+  out.buffer = std::move(buffer);
+  return 0;
+}
+
+void RoomHost::OnClientClosed(SocketHandle s) {
+  int position = table_.PositionBySocket(s);
+  // A close reported for a socket that is no longer ours (closed here, its
+  // event still on the way) must not close whatever now has that handle.
+  if (position < 0) return;
+  uint16_t playerId = table_.Entries()[position].playerId;
+  parts_.sockets.Close(s);
+  parts_.wire.ForgetSocket(s);
+  RemoveAt(position);
+
+  int state = parts_.shell.SessionStateNumber();
+  PlayerList& players = parts_.world.players;
+  if (state == kStateInRoom || state == kStateGameResult) {
+    RemovePlayer(players, playerId);
+    parts_.shell.BroadcastPlayerList();
+    parts_.shell.SendRoomStateToLobby();
+  } else {
+    // During a count down or a battle the tank stays on the field, still.
+    if (Player* p = FindPlayer(players, playerId)) {
+      p->connected = 0;
+      p->controls = 0;
+    }
+    parts_.shell.BroadcastPlayerList();
+  }
+  parts_.shell.RedrawPanel();
+}
+
+void RoomHost::CloseConnection(SocketHandle s) {
+  int position = table_.PositionBySocket(s);
+  if (position < 0) return;
+  parts_.sockets.Shutdown(s);
+  parts_.sockets.Close(s);
+  parts_.wire.ForgetSocket(s);
+  RemoveAt(position);
+}
+
+void RoomHost::RemoveConnectionBySocket(SocketHandle s) { RemoveAt(table_.PositionBySocket(s)); }
+
+void RoomHost::RemoveConnectionByPlayer(uint16_t playerId) {
+  RemoveAt(table_.PositionByPlayer(playerId));
+}
+
+void RoomHost::RemoveAt(int position) {
+  if (position < 0) return;
+  Connection& c = table_.Entries()[position];
+  if (c.socket == reading_) retired_ = std::move(c.buffer);
+  table_.Entries().erase(table_.Entries().begin() + position);
+}
+
+uint16_t RoomHost::NewPlayerId() const {
+  std::vector<uint16_t> ids = table_.PlayerIds();
+  return bkm::NewPlayerId(parts_.world.players, ids);
+}
+
+void RoomHost::KickPlayer(int position) {
+  PlayerList& players = parts_.world.players;
+  if (!parts_.wire.Hosting() || parts_.shell.SessionStateNumber() == kStateRunning ||
+      players.size() < 2 || position <= 0 || static_cast<size_t>(position) >= players.size())
+    return;
+  uint16_t id = players[position].id;
+  if (Connection* c = table_.FindByPlayer(id)) CloseConnection(c->socket);
+  RemovePlayer(players, id);
+  parts_.shell.BroadcastPlayerList();
+  parts_.shell.RepaintAllWindows();
+}
+
+void RoomHost::CloseRoom() {
+  SocketPort& sockets = parts_.sockets;
+  for (const Connection& c : table_.Entries()) {
+    sockets.Shutdown(c.socket);
+    sockets.Close(c.socket);
+    parts_.wire.ForgetSocket(c.socket);
+  }
+  while (table_.Size() != 0) RemoveAt(static_cast<int>(table_.Size()) - 1);
+  if (parts_.roomSocket != kNoSocket) sockets.Close(parts_.roomSocket);
+  parts_.roomSocket = kNoSocket;
+  parts_.wire.SetHostTable(nullptr);
+  parts_.shell.CloseLobbyConnection();
+  parts_.shell.EnterIdleState();
+}
+
+DispatchResult RoomHost::StillOpen(SocketHandle s) const {
+  return table_.PositionBySocket(s) < 0 ? DispatchResult::kConnectionClosed
+                                        : DispatchResult::kKeepReading;
+}
+
+DispatchResult RoomHost::OnFrame(SocketHandle s, const FrameView& frame) {
+  parts_.dispatcher.OnFrame(s, frame);
+  return StillOpen(s);
+}
+
+DispatchResult RoomHost::OnAcknowledgement(SocketHandle s, const FrameView& frame) {
+  if (Connection* c = table_.FindBySocket(s))
+    if (c->pendingAcknowledgement == (frame.kind & ~kAcknowledgementFlag)) c->pendingAcknowledgement = 0;
+  return StillOpen(s);
+}
+
+}  // namespace bkm
