@@ -4,9 +4,11 @@
 // from the same tanks and shells; the map itself does not change (its objects
 // absorb shells or let them pass, none takes damage).
 //
+// Only the tick is timed, not the copying back of tanks and shells before it.
 // budget_% is the tick's share of the 40 ms tick period on one core.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "game/world/collision.h"
@@ -99,23 +101,29 @@ void BM_Tick(benchmark::State& state) {
   const std::vector<Shot> shots = w.shots.slots;
   QuietEvents events;
   ControlState hostKeys = 0;
+  double seconds = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     w.players = players;
     w.shots.slots = shots;
     for (Player& p : w.players) p.controls = control::kForward | control::kBodyLeft | control::kFire;
-    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
     RunTick(w, events, hostKeys);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     benchmark::DoNotOptimize(w.shots.slots.data());
+    state.SetIterationTime(took.count());
+    seconds += took.count();
   }
   state.SetComplexityN(objects);
-  // Elapsed time over iterations x 0.4 ms: the share of a 40 ms tick in percent.
-  state.counters["budget_%"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 0.0004,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["budget_%"] = 100 * seconds / static_cast<double>(state.iterations()) / 0.040;
   state.counters["events/tick"] = benchmark::Counter(events.count, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Tick)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_Tick)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace bkm

@@ -32,8 +32,9 @@ class BoundsList {
       uint8_t near[kBlock];
       for (size_t k = 0; k < kBlock; ++k) {
         const size_t i = base + k;
-        near[k] = (maxX_[i] >= hull.left) & (minX_[i] <= hull.right) & (maxY_[i] >= hull.top) &
-                  (minY_[i] <= hull.bottom);
+        // Without a branch per compare, so that the block compiles to vector code.
+        near[k] = static_cast<uint8_t>(int{maxX_[i] >= hull.left} & int{minX_[i] <= hull.right} &
+                                       int{maxY_[i] >= hull.top} & int{minY_[i] <= hull.bottom});
       }
       uint64_t any[2];
       std::memcpy(any, near, sizeof any);

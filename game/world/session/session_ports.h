@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "game/world/session/menu_table.h"
 #include "game/world/session/session_state.h"
@@ -37,6 +38,9 @@ class SessionShell {
   // No key held and every gamepad button may fire again (the host's own
   // keyboard control word cleared, the joystick's one-shot latch reset).
   virtual void ResetLocalControls() = 0;
+  // On a client at the end of the count down: an open game settings or user
+  // settings dialog closes as cancelled.
+  virtual void CloseSettingsDialogs() = 0;
 };
 
 class SoundPort {
