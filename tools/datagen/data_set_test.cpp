@@ -112,7 +112,7 @@ TEST_F(DataSetTest, ObjectPicturesAreOneUnbrokenRunWithMasksOfTheirSize) {
   for (int n = 0; n < count; ++n) ExpectPictureAndMask(PictureKind::kObject, n);
 
   const std::map<int, std::pair<int, int>> sizes = {
-      {kFloor, {64, 64}}, {kSurroundings, {64, 64}}, {kShell, {5, 5}}, {kSniperShell, {10, 10}}, {kTeamBase, {64, 64}}};
+      {kFloor, {128, 128}}, {kSurroundings, {64, 64}}, {kShell, {5, 5}}, {kSniperShell, {10, 10}}, {kTeamBase, {64, 64}}};
   for (auto [n, size] : sizes) {
     ASSERT_TRUE(LoadBmp(ObjectPicturePath(n), info));
     EXPECT_EQ(std::pair(info.width, info.height), size) << n;

@@ -35,29 +35,31 @@ Sdf Blob(float cx, float cy, float r, float wobble, uint32_t seed) {
 }
 
 Canvas Floor() {
-  const int n = 64;
+  // 128 pixels, so the repeat is not seen at a glance in the 480 × 360 view.
+  const int n = 128;
   Canvas c(n, n);
   c.Paint([](float x, float y, Colour) {
-    float broad = Fractal(x, y, 32, 2, 3, 1);
-    float fine = Fractal(x, y, 4, 16, 2, 2);
-    Colour dry = Rgb(112, 98, 70), damp = Rgb(86, 78, 58);
-    return Scale(Mix(damp, dry, broad), 0.9f + 0.2f * fine);
+    float broad = Fractal(x, y, 64, 2, 3, 1);
+    float patch = Fractal(x, y, 16, 8, 2, 5);
+    float fine = Fractal(x, y, 4, 32, 2, 2);
+    Colour dry = Rgb(112, 98, 70), damp = Rgb(84, 76, 56);
+    return Scale(Mix(damp, dry, 0.7f * broad + 0.3f * patch), 0.9f + 0.2f * fine);
   });
   // Pebbles and dry grass, placed by a hash and wrapped across the edges.
-  for (int i = 0; i < 14; ++i) {
-    float px = Hash01(i, 0, 3) * n, py = Hash01(i, 1, 3) * n, r = 0.8f + 1.4f * Hash01(i, 2, 3);
+  for (int i = 0; i < 40; ++i) {
+    float px = Hash01(i, 0, 3) * n, py = Hash01(i, 1, 3) * n, r = 0.7f + 1.5f * Hash01(i, 2, 3) * Hash01(i, 4, 3);
     Sdf stone = Wrapped([=](float x, float y) { return SdCircle(x, y, px, py, r); }, n, n);
     float tone = 0.75f + 0.5f * Hash01(i, 3, 3);
     c.Fill(stone, Bevel(stone, Scale(Rgb(132, 124, 108), tone), 1.2f, 0.35f));
   }
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 24; ++i) {
     float px = Hash01(i, 0, 4) * n, py = Hash01(i, 1, 4) * n;
     for (int k = 0; k < 3; ++k) {
-      float a = -kPi / 2 + (k - 1) * 0.5f;
+      float a = -kPi / 2 + (k - 1) * 0.5f + (Hash01(i, 2, 4) - 0.5f);
       Sdf blade = Wrapped([=](float x, float y) {
         return SdSegment(x, y, px, py, px + 3.5f * std::cos(a), py + 3.5f * std::sin(a), 0.45f);
       }, n, n);
-      c.Fill(blade, Rgb(96, 112, 56), 0.9f);
+      c.Fill(blade, Hash01(i, 3, 4) < 0.5f ? Rgb(96, 112, 56) : Rgb(120, 118, 64), 0.9f);
     }
   }
   return c;

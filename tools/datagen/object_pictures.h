@@ -12,7 +12,7 @@ namespace bkm::datagen {
 // Numbers of the object pictures. Tiles repeat seamlessly; the others are
 // drawn once, centred in their object.
 enum ObjectPicture : int {
-  kFloor = 0,         // 64 × 64 tile, dry earth
+  kFloor = 0,         // 128 × 128 tile, dry earth
   kSurroundings = 1,  // 64 × 64 tile, deep water around the map
   kShell = 2,         // 5 × 5
   kSniperShell = 3,   // 10 × 10

@@ -60,10 +60,17 @@ void PaintHull(Canvas& c, const Hull& h, uint32_t seed) {
   float rear = m - h.length / 2;
   float half = h.width / 2 - h.track - 1;
   Sdf deck = [=](float x, float y) { return SdBox(x, y, rear + 4.5f, m, 3.5f, half - 1, 1); };
-  c.Fill(deck, [=](float x, float y) {
-    (void)y;
-    return std::fmod(x, 2.0f) < 1 ? Scale(kDeck, 0.7f) : kDeck;
-  });
+  c.Fill(deck, [=](float x, float) { return std::fmod(x, 2.0f) < 1 ? Scale(kDeck, 0.7f) : kDeck; });
+  // Exhausts at the very back, a seam where the glacis plate meets the deck,
+  // and stowage boxes on the fenders.
+  for (float side : {-1.0f, 1.0f}) {
+    c.Fill([=](float x, float y) { return SdBox(x, y, rear + 0.8f, m + side * (half - 2), 1, 1.4f, 0.4f); }, kTread);
+    Sdf box = [=](float x, float y) { return SdBox(x, y, m + 1, m + side * (half - 0.5f), 3.5f, 1.2f, 0.4f); };
+    c.Fill(box, Bevel(box, kDeck, 0.8f, 0.4f));
+  }
+  const float seam = m + h.length / 2 - 7 - h.nose * 0.5f;
+  c.Fill([=](float x, float y) { return std::max(SdBox(x, y, seam, m, 0.35f, half - 0.5f), hull(x, y)); },
+         Scale(kHull, 0.72f));
   // Two headlights at the front.
   float front = m + h.length / 2 - 2 - h.nose * 0.6f;
   for (float side : {-1.0f, 1.0f})
@@ -100,10 +107,13 @@ void PaintGun(Canvas& c, const Gun& g) {
 void PaintTurret(Canvas& c, Sdf turret, uint32_t seed) {
   c.Fill([=](float x, float y) { return turret(x, y) - 1; }, kOutline);
   c.Fill(turret, Bevel(turret, Grain(kHull, 0.04f, 3, 0, seed), 3, 0.3f));
-  // A hatch behind the centre, out of the way of the player's number.
+  // A cupola ring behind the centre, out of the way of the player's number,
+  // and an aerial on the other side.
   const float m = kBarrelSize / 2.0f;
-  Sdf hatch = [=](float x, float y) { return SdCircle(x, y, m - 6.5f, m - 3.5f, 1.8f); };
-  c.Fill(hatch, Bevel(hatch, kDeck, 1, 0.5f));
+  Sdf cupola = [=](float x, float y) { return SdCircle(x, y, m - 6, m - 3.5f, 2.3f); };
+  c.Fill(cupola, Bevel(cupola, kDeck, 1.2f, 0.6f));
+  c.Fill([=](float x, float y) { return SdCircle(x, y, m - 6, m - 3.5f, 0.9f); }, Scale(kDeck, 0.6f));
+  c.Fill([=](float x, float y) { return SdCircle(x, y, m - 5.5f, m + 5, 0.8f); }, kTread);
 }
 
 Canvas Barrel(const std::vector<Gun>& guns, Sdf turret, uint32_t seed) {
