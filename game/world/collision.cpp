@@ -8,7 +8,7 @@ namespace {
 
 // The sign of the cross term that says on which side of line PQ the point R
 // lies. 128 bits, so that no coordinates of a map file overflow it.
-int Side(Point p, Point q, Point r) {
+int Side(PixelPoint p, PixelPoint q, PixelPoint r) {
   __int128 t = __int128{r.y - int64_t{p.y}} * (int64_t{p.x} - q.x) +
                __int128{int64_t{p.x} - r.x} * (int64_t{p.y} - q.y);
   return (t > 0) - (t < 0);
@@ -46,13 +46,13 @@ Box TankHitBox(Position centre) {
   return {left, top, static_cast<int32_t>(left + 24.0), static_cast<int32_t>(top + 24.0)};
 }
 
-Point Truncated(Position p) { return {static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)}; }
+PixelPoint Truncated(Position p) { return {static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)}; }
 
 bool Overlap(const Box& a, const Box& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-bool SegmentsCross(Point a, Point b, Point c, Point d) {
+bool SegmentsCross(PixelPoint a, PixelPoint b, PixelPoint c, PixelPoint d) {
   if (BothOutside(c.x, d.x, std::min(a.x, b.x), std::max(a.x, b.x))) return false;
   if (BothOutside(c.y, d.y, std::min(a.y, b.y), std::max(a.y, b.y))) return false;
   // C and D strictly on the same side of AB: the product of the two terms
@@ -61,7 +61,7 @@ bool SegmentsCross(Point a, Point b, Point c, Point d) {
   return Side(c, d, b) * Side(c, d, a) <= 0;
 }
 
-bool SweepHitsBox(Point a, Point b, const Box& box) {
+bool SweepHitsBox(PixelPoint a, PixelPoint b, const Box& box) {
   return SegmentsCross(a, b, {box.left, box.top}, {box.right, box.bottom}) ||
          SegmentsCross(a, b, {box.left, box.bottom}, {box.right, box.top});
 }

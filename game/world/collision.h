@@ -20,7 +20,8 @@ struct Box {
   int32_t left, top, right, bottom;
 };
 
-struct Point {
+// A whole-pixel map point (a truncated centre, a corner).
+struct PixelPoint {
   int32_t x, y;
 };
 
@@ -35,14 +36,14 @@ constexpr int kTankBoxSize = 2 * kTankHalfSize;  // 30: moving and spawning
 Box BoxAt(Position centre, int w, int h);
 // The 24 x 24 square in which a tank is hit and blocks other tanks.
 Box TankHitBox(Position centre);
-Point Truncated(Position p);
+PixelPoint Truncated(Position p);
 
 // Boxes that only touch do not overlap.
 bool Overlap(const Box& a, const Box& b);
 // Whether segments AB and CD meet; touching counts.
-bool SegmentsCross(Point a, Point b, Point c, Point d);
+bool SegmentsCross(PixelPoint a, PixelPoint b, PixelPoint c, PixelPoint d);
 // Whether segment AB meets either diagonal of `box`.
-bool SweepHitsBox(Point a, Point b, const Box& box);
+bool SweepHitsBox(PixelPoint a, PixelPoint b, const Box& box);
 
 // A w x h box moving from `from` to `to`: what every test checks.
 struct Sweep {
@@ -51,7 +52,7 @@ struct Sweep {
   bool Hits(const Box& box) const;
 
   Box box;
-  Point head, tail;  // truncated new and old centres
+  PixelPoint head, tail;  // truncated new and old centres
   Box hull;          // closed bounds of box and path, for a quick reject
 };
 
@@ -59,6 +60,7 @@ constexpr int32_t kNothingHit = -1;
 constexpr int32_t kOutsideMap = -2;
 constexpr uint16_t kNoHit = 65535;
 
+// The rectangle of a live object.
 Box Rect(const MapObject& object);
 // Whether `box` reaches outside the map's width and height.
 bool LeavesMap(const MapData& map, const Box& box);

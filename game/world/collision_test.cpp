@@ -35,7 +35,7 @@ TEST(Overlap, TouchingBoxesDoNotOverlap) {
 
 TEST(SegmentsCross, Cases) {
   struct Case {
-    Point a, b, c, d;
+    PixelPoint a, b, c, d;
     bool meet;
   } cases[] = {
       {{0, 0}, {10, 10}, {0, 10}, {10, 0}, true},     // an X

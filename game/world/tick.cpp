@@ -23,9 +23,9 @@ constexpr ShellType kNormal{kShellPicture, 5, 2, kNormalRange};
 constexpr ShellType kSpread{kShellPicture, 5, 2, kSpreadRange};
 constexpr ShellType kSniper{kSniperPicture, 10, 4, kSniperRange};
 
-Point TankPosition(const Player& p) { return Truncated({p.x, p.y}); }
+PixelPoint TankPosition(const Player& p) { return Truncated({p.x, p.y}); }
 
-Point ObjectCentre(const MapObject& o) {
+PixelPoint ObjectCentre(const MapObject& o) {
   return {static_cast<int32_t>((int64_t{o.left} + o.right) / 2),
           static_cast<int32_t>((int64_t{o.top} + o.bottom) / 2)};
 }
@@ -58,7 +58,7 @@ class Tick {
   }
 
  private:
-  void Announce(uint8_t category, uint8_t variant, bool loud, Point at) {
+  void Announce(uint8_t category, uint8_t variant, bool loud, PixelPoint at) {
     events_.SoundEventAnnounced({category, variant, static_cast<uint8_t>(loud), 0, at.x, at.y});
   }
 
