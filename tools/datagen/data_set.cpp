@@ -1,6 +1,7 @@
 #include "tools/datagen/data_set.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "common/file_bytes.h"
@@ -9,6 +10,7 @@
 #include "tools/datagen/image_files.h"
 #include "tools/datagen/object_pictures.h"
 #include "tools/datagen/sound_effects.h"
+#include "tools/datagen/synth.h"
 #include "tools/datagen/tank_pictures.h"
 #include "tools/datagen/title_art.h"
 #include "tools/mpdtool/map_text.h"
@@ -24,32 +26,41 @@ std::string FilePath(std::string windows_path) {
   return windows_path;
 }
 
-void AddPicture(std::vector<DataFile>& files, PictureKind kind, int number, const Canvas& canvas) {
+std::string SizeNote(const Canvas& c, const std::string& name) {
+  return std::to_string(c.Width()) + " x " + std::to_string(c.Height()) + "  " + name;
+}
+
+void AddPicture(std::vector<DataFile>& files, PictureKind kind, int number, const Canvas& canvas, const std::string& name) {
   PictureFiles f = EncodePictureAndMask(canvas);
-  files.push_back({FilePath(PicturePath(kind, number)), std::move(f.picture)});
-  files.push_back({FilePath(MaskPath(kind, number)), std::move(f.mask)});
+  files.push_back({FilePath(PicturePath(kind, number)), std::move(f.picture), SizeNote(canvas, name)});
+  files.push_back({FilePath(MaskPath(kind, number)), std::move(f.mask), SizeNote(canvas, "mask of " + name)});
 }
 
 void AddPictures(std::vector<DataFile>& files) {
   std::vector<NamedPicture> objects = MakeObjectPictures();
-  for (size_t n = 0; n < objects.size(); ++n) AddPicture(files, PictureKind::kObject, static_cast<int>(n), objects[n].canvas);
+  for (size_t n = 0; n < objects.size(); ++n)
+    AddPicture(files, PictureKind::kObject, static_cast<int>(n), objects[n].canvas, objects[n].name);
   std::vector<TankType> tanks = MakeTankTypes();
   for (size_t n = 0; n < tanks.size(); ++n) {
-    AddPicture(files, PictureKind::kTankBody, static_cast<int>(n), tanks[n].body);
-    AddPicture(files, PictureKind::kTankBarrel, static_cast<int>(n), tanks[n].barrel);
+    AddPicture(files, PictureKind::kTankBody, static_cast<int>(n), tanks[n].body, tanks[n].name + " body");
+    AddPicture(files, PictureKind::kTankBarrel, static_cast<int>(n), tanks[n].barrel, tanks[n].name + " turret and gun");
   }
 }
 
 void AddSounds(std::vector<DataFile>& files) {
   std::vector<SoundEffect> effects = MakeSoundEffects();
-  for (size_t n = 0; n < effects.size(); ++n)
-    files.push_back({"SE/" + std::to_string(n) + ".wav", EncodeWav(effects[n].samples)});
+  for (size_t n = 0; n < effects.size(); ++n) {
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%.2f s", effects[n].samples.size() / static_cast<double>(kSampleRate));
+    files.push_back({"SE/" + std::to_string(n) + ".wav", EncodeWav(effects[n].samples), std::string(seconds) + "  " + effects[n].name});
+  }
 }
 
 void AddResources(std::vector<DataFile>& files) {
-  files.push_back({"resources/title.bmp", EncodeBmp(MakeTitle())});
-  files.push_back({"resources/bkm.ico", EncodeIcon(MakeGameIcon())});
-  files.push_back({"resources/bkmme.ico", EncodeIcon(MakeEditorIcon())});
+  Canvas title = MakeTitle();
+  files.push_back({"resources/title.bmp", EncodeBmp(title), SizeNote(title, "title picture (bitmap 121)")});
+  files.push_back({"resources/bkm.ico", EncodeIcon(MakeGameIcon()), "16, 32, 48  game icon (120)"});
+  files.push_back({"resources/bkmme.ico", EncodeIcon(MakeEditorIcon()), "16, 32, 48  map editor icon (128)"});
 }
 
 // Every "NAME.json" in the sources becomes "NAME.mpd", in name order.
@@ -75,7 +86,9 @@ bool AddMaps(const std::string& sources, std::vector<DataFile>& files, std::stri
       error = path.string() + ": " + error;
       return false;
     }
-    files.push_back({path.stem().string() + ".mpd", SerializeMapFile(map)});
+    files.push_back({path.stem().string() + ".mpd", SerializeMapFile(map),
+                     std::to_string(map.width) + " x " + std::to_string(map.height) + ", " +
+                         std::to_string(map.objects.size()) + " objects  map \"" + map.Name() + "\""});
   }
   return true;
 }

@@ -11,6 +11,7 @@ namespace bkm::datagen {
 struct DataFile {
   std::string path;  // relative, with '/' between folders
   std::vector<uint8_t> bytes;
+  std::string note;  // what it is, for the catalogue: "64 x 64 brick wall"
 };
 
 struct DataSetOptions {
