@@ -62,7 +62,7 @@ class Tick {
     events_.SoundEventAnnounced({category, variant, static_cast<uint8_t>(loud), 0, at.x, at.y});
   }
 
-  // A. Tanks destroyed in the last tick explode; a team whose last tank
+  // Tanks destroyed in the last tick explode; a team whose last tank
   // explodes takes the worst place still free.
   void ExplodeDestroyedTanks() {
     for (Player& p : w_.players) {
@@ -77,7 +77,7 @@ class Tick {
     }
   }
 
-  // B. One tank by its controls.
+  // One tank turns, moves, reloads, toggles its sniper mode and fires by its controls.
   void DriveTank(Player& p) {
     const ControlState c = p.controls;
     p.controls &= ~control::kOneShot;
@@ -182,7 +182,7 @@ class Tick {
     return d;
   }
 
-  // C. One shell flies one step and hits what it meets first: the map, then
+  // One shell flies one step and hits what it meets first: the map, then
   // another player's shell, then a tank.
   void FlyShell(Shot& s) {
     if (s.state != kShotFlying) return;

@@ -6,7 +6,7 @@
 
 namespace bkm {
 
-// Shell types as fired: picture, size, speed factor of Speed, range, damage.
+// Ranges of the three shell types, in pixels, and the sniper scope limits.
 constexpr int kNormalRange = 300;
 constexpr int kSpreadRange = 120;
 constexpr int kSniperRange = 1200;

@@ -43,7 +43,8 @@ class WorldEvents {
   virtual void SoundEventAnnounced(const SoundEvent& event) = 0;
   // The live object at this index changed its hit points.
   virtual void ObjectChanged(size_t objectIndex) = 0;
-  // At most one team is left: the battle ends, not by command.
+  // At most one team is left: the battle ends, not by command. Every tick
+  // says so again while that holds, so the host stops ticking once told.
   virtual void BattleEnded() = 0;
 };
 
