@@ -8,6 +8,7 @@
 
 #include "common/map_file.h"
 #include "common/random.h"
+#include "game/input/input_state.h"
 #include "game/shell/settings.h"
 
 namespace bkm {
@@ -28,6 +29,7 @@ struct GamePlain {
   int32_t clientFlag;  // 1: not the host of a room; 0: hosting
   void* instance;
   int32_t joystickId;  // -1: none
+  InputState input;    // control words, joystick range, assignment dialogs
 
   WindowHandle mainWindow;
   WindowHandle miniMapWindow;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "common/version_info.h"
+#include "game/input/win32/winmm_joystick.h"
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
 #include "game/shell/win32/profile_settings.h"
@@ -21,17 +22,6 @@ namespace {
 
 // Constructed before the entry point runs, destroyed after it returns.
 App g_app;
-
-int ProbeJoystick() {
-  const UINT devices = joyGetNumDevs();
-  for (UINT id = 0; id < devices; ++id) {
-    JOYINFOEX info{};
-    info.dwSize = sizeof info;
-    info.dwFlags = JOY_RETURNALL;
-    if (joyGetPosEx(id, &info) == JOYERR_NOERROR) return static_cast<int>(id);
-  }
-  return -1;
-}
 
 void LoadSettingsFile(GameContext& ctx) {
   ProfileSettingsStore store(SettingsFilePath());
@@ -140,7 +130,8 @@ int Run(HINSTANCE instance) {
   p.instance = instance;
   p.ownPlayerId = kNoPlayer;
   p.watchedPlayerId = kNoPlayer;
-  p.joystickId = ProbeJoystick();
+  WinmmJoystick joystick;
+  p.joystickId = ProbeJoystick(joystick, p.input.joystick);
 
   app.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_MAIN));
   if (app.accelerators == nullptr) return -1;

@@ -1,0 +1,64 @@
+#include "game/input/win32/input_shell.h"
+
+#include "game/input/controls.h"
+#include "game/input/gamepad.h"
+#include "game/input/win32/winmm_joystick.h"
+#include "game/resources/resource.h"
+#include "game/shell/win32/app.h"
+
+namespace bkm {
+
+namespace {
+
+// What the controls act on at this moment. The session state, the player list
+// and the room's wire are not part of GameContext yet; until they are, no
+// battle runs here and the controls produce nothing but the chat keys.
+ControlScene SceneOf(App& app) {
+  GamePlain& p = app.ctx.plain;
+  ControlScene scene;
+  scene.hosting = p.clientFlag == 0;
+  scene.ownPlayerId = p.ownPlayerId;
+  scene.watchedPlayerId = &p.watchedPlayerId;
+  return scene;
+}
+
+// The chat input opens in the chosen mode with the focus (command 40010
+// shows a hidden chat input, so it is hidden first).
+void OpenChatInput(App& app, WPARAM mode) {
+  HWND chat = static_cast<HWND>(app.ctx.plain.chatInputWindow);
+  if (chat != nullptr) {
+    ShowWindow(chat, SW_HIDE);
+    SendMessageW(chat, kMsgChatMode, mode, 0);
+  }
+  SendMessageW(app.MainWindow(), WM_COMMAND, ID_TOGGLE_CHAT_INPUT, 0);
+}
+
+}  // namespace
+
+void OnKeyDown(App& app, WPARAM virtualKey, LPARAM) {
+  GamePlain& p = app.ctx.plain;
+  const ControlScene scene = SceneOf(app);
+  switch (OnKeyDown(p.input, p.settings.keys, scene, static_cast<uint32_t>(virtualKey))) {
+    case KeyOutcome::kChatToEverybody:
+      OpenChatInput(app, 0);
+      break;
+    case KeyOutcome::kChatToTeam:
+      OpenChatInput(app, 1);
+      break;
+    case KeyOutcome::kNone:
+      break;
+  }
+}
+
+void OnKeyUp(App& app, WPARAM virtualKey, LPARAM) {
+  GamePlain& p = app.ctx.plain;
+  OnKeyUp(p.input, p.settings.keys, SceneOf(app), static_cast<uint32_t>(virtualKey));
+}
+
+void PollGamepad(App& app) {
+  GamePlain& p = app.ctx.plain;
+  WinmmJoystick joystick;
+  PollGamepad(p.input, p.settings.pad, p.joystickId, joystick, SceneOf(app));
+}
+
+}  // namespace bkm

@@ -1,0 +1,182 @@
+// The assignment dialogs under the real dialog manager: what they show, what
+// OK, Cancel and the close box leave in the settings, and the gamepad
+// dialog's capture of a pressed button with a scripted joystick.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/input/testing/scripted_joystick.h"
+#include "game/input/win32/assignment_dialogs.h"
+#include "game/input/win32/input_shell.h"
+#include "game/resources/resource.h"
+#include "game/shell/win32/app.h"
+
+namespace bkm {
+namespace {
+
+constexpr PadButtons kDefaultPad{1, 2, 4, 8, 16, 32};
+constexpr KeyAssignments kDefaultKeys{87, 83, 65, 68, 13, 82, 67, 17, 37, 39};
+
+// Steps run from a thread timer inside the dialog's own modal loop, each on
+// the dialog the controls recorded, each repeated until it reports done.
+struct DialogScript {
+  std::vector<std::function<bool(HWND)>> steps;
+  void* const* recorded = nullptr;
+  size_t next = 0;
+  std::chrono::steady_clock::time_point deadline;
+  bool timedOut = false;
+};
+DialogScript* g_script = nullptr;
+
+void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
+  DialogScript& s = *g_script;
+  HWND dialog = static_cast<HWND>(*s.recorded);
+  if (dialog == nullptr || s.next == s.steps.size()) return;
+  if (std::chrono::steady_clock::now() > s.deadline) {
+    s.timedOut = true;
+    EndDialog(dialog, IDABORT);
+    return;
+  }
+  if (s.steps[s.next](dialog)) ++s.next;
+}
+
+void RunDialog(DialogScript& script, void* const* recorded, const std::function<void()>& show) {
+  script.recorded = recorded;
+  script.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  g_script = &script;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, RunScript);
+  show();
+  KillTimer(nullptr, timer);
+  g_script = nullptr;
+}
+
+std::wstring Text(HWND dialog, int id) {
+  wchar_t text[64] = L"";
+  GetDlgItemTextW(dialog, id, text, 64);
+  return text;
+}
+
+auto SetText(int id, const wchar_t* text) {
+  return [=](HWND d) { return SetDlgItemTextW(d, id, text) != 0; };
+}
+auto Press(WPARAM command) {
+  return [=](HWND d) { return PostMessageW(d, WM_COMMAND, command, 0) != 0; };
+}
+
+class AssignmentDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(&app.ctx.plain, 0, sizeof app.ctx.plain);
+    app.ctx.plain.instance = GetModuleHandleW(nullptr);
+    app.ctx.plain.joystickId = kNoJoystick;
+    app.ctx.plain.settings.pad = kDefaultPad;
+    app.ctx.plain.settings.keys = kDefaultKeys;
+  }
+  void Keyboard(DialogScript& script) {
+    RunDialog(script, &app.ctx.plain.input.keyboardDialog, [&] { ShowKeyboardDialog(app); });
+    EXPECT_FALSE(script.timedOut) << "stopped at step " << script.next;
+    EXPECT_EQ(app.ctx.plain.input.keyboardDialog, nullptr) << "the handle is cleared at destruction";
+  }
+  void Gamepad(DialogScript& script, JoystickPort& joystick) {
+    RunDialog(script, &app.ctx.plain.input.gamepadDialog, [&] { ShowGamepadDialog(app, joystick); });
+    EXPECT_FALSE(script.timedOut) << "stopped at step " << script.next;
+    EXPECT_EQ(app.ctx.plain.input.gamepadDialog, nullptr) << "the handle is cleared at destruction";
+  }
+  App app;
+};
+
+TEST_F(AssignmentDialogs, KeyboardDialogShowsTheCodesAndOkStoresThemAsTyped) {
+  std::vector<std::wstring> shown;
+  DialogScript script;
+  script.steps = {
+      [&](HWND d) {
+        wchar_t title[64];
+        GetWindowTextW(d, title, 64);
+        EXPECT_STREQ(title, L"ゲームパッド設定");
+        for (int id = 1032; id <= 1041; ++id) shown.push_back(Text(d, id));
+        return true;
+      },
+      SetText(1038, L"38"), SetText(1039, L""), SetText(1032, L"Enter"), Press(IDOK)};
+  Keyboard(script);
+  // 1032-1041: fire, reload, shot mode, shift, barrel right and left, forward, back, right, left.
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"13", L"82", L"67", L"17", L"39", L"37", L"87", L"83", L"68",
+                                               L"65"}));
+  const KeyAssignments& k = app.ctx.plain.settings.keys;
+  EXPECT_EQ(k.forward, 38u);
+  EXPECT_EQ(k.back, 0u) << "an empty field gives 0";
+  EXPECT_EQ(k.atack, 0u) << "so does one that is not a number";
+  EXPECT_EQ(k.left, 65u);
+  EXPECT_EQ(k.rTurn, 39u);
+}
+
+TEST_F(AssignmentDialogs, CancelAndTheCloseBoxChangeNothing) {
+  for (WPARAM how : {WPARAM{IDCANCEL}, WPARAM{0}}) {
+    DialogScript keyboard;
+    keyboard.steps = {SetText(1038, L"1"), [how](HWND d) {
+                        return how == 0 ? PostMessageW(d, WM_CLOSE, 0, 0) != 0 : Press(how)(d);
+                      }};
+    Keyboard(keyboard);
+    EXPECT_EQ(app.ctx.plain.settings.keys.forward, 87u);
+
+    testing::ScriptedJoystick joystick;
+    DialogScript gamepad;
+    gamepad.steps = {SetText(1032, L"7"), [how](HWND d) {
+                       return how == 0 ? PostMessageW(d, WM_CLOSE, 0, 0) != 0 : Press(how)(d);
+                     }};
+    Gamepad(gamepad, joystick);
+    EXPECT_EQ(app.ctx.plain.settings.pad.atack, 1u);
+  }
+}
+
+TEST_F(AssignmentDialogs, GamepadDialogShowsButtonNumbersAndOkStoresMasks) {
+  std::vector<std::wstring> shown;
+  testing::ScriptedJoystick joystick;
+  DialogScript script;
+  script.steps = {[&](HWND d) {
+                    for (int id = 1032; id <= 1037; ++id) shown.push_back(Text(d, id));
+                    return true;
+                  },
+                  SetText(1035, L"10"), SetText(1036, L""), Press(IDOK)};
+  Gamepad(script, joystick);
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"5", L"4"}));
+  const PadButtons& pad = app.ctx.plain.settings.pad;
+  EXPECT_EQ(pad.shift, 1024u);
+  EXPECT_EQ(pad.rTurn, 1u) << "an empty field is button 0";
+  EXPECT_EQ(pad.lTurn, 16u);
+}
+
+TEST_F(AssignmentDialogs, APressedButtonFillsTheFocusedFieldAndMovesTheFocusOn) {
+  app.ctx.plain.joystickId = 0;
+  testing::ScriptedJoystick joystick;
+  std::wstring reloadField;
+  int focusAfter = 0;
+  DialogScript script;
+  script.steps = {
+      [&](HWND d) { return SendMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, 1033)), TRUE), true; },
+      [&](HWND) {
+        joystick.readings.push_back(JoystickPosition{32767, 32767, 0});
+        joystick.readings.push_back(JoystickPosition{32767, 32767, 8 | 2});  // buttons 1 and 3 down
+        return true;
+      },
+      [&](HWND d) {
+        if (!joystick.readings.empty()) return false;
+        reloadField = Text(d, 1033);
+        focusAfter = GetDlgCtrlID(GetFocus());
+        return true;
+      },
+      Press(IDOK)};
+  Gamepad(script, joystick);
+  EXPECT_EQ(reloadField, L"3") << "the highest pressed button";
+  EXPECT_EQ(focusAfter, 1034);
+  EXPECT_EQ(app.ctx.plain.settings.pad.reload, 8u);
+  EXPECT_EQ(app.ctx.plain.settings.pad.atack, 1u);
+}
+
+}  // namespace
+}  // namespace bkm
