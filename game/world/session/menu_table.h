@@ -14,6 +14,8 @@ namespace bkm {
 struct MenuItemState {
   uint16_t commandId;  // an id of menu 101
   bool enabled;
+
+  friend bool operator==(const MenuItemState&, const MenuItemState&) = default;
 };
 
 // The eleven room commands; every other command of the menu stays enabled.
