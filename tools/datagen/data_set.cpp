@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "common/file_bytes.h"
 #include "common/map_file.h"
@@ -105,6 +106,15 @@ bool GenerateDataSet(const DataSetOptions& options, std::vector<DataFile>& files
 
 bool WriteDataSet(const std::string& root, const std::vector<DataFile>& files, std::string& error) {
   namespace fs = std::filesystem;
+  // A picture or effect left from an earlier run would still be loaded (the
+  // game loads runs of numbers), so the generated folders hold only this run's.
+  std::set<fs::path> written;
+  for (const DataFile& f : files) written.insert(fs::path(root) / f.path);
+  for (const char* folder : {"PIC", "MASK", "SE"}) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(root) / folder, ec))
+      if (e.is_regular_file() && !written.count(e.path())) fs::remove(e.path(), ec);
+  }
   for (const DataFile& f : files) {
     fs::path path = fs::path(root) / f.path;
     std::error_code ec;

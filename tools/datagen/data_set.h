@@ -22,7 +22,8 @@ struct DataSetOptions {
 // `error`) only when a map source cannot be read or converted.
 bool GenerateDataSet(const DataSetOptions& options, std::vector<DataFile>& files, std::string& error);
 
-// Writes the files below `root`, creating folders as needed.
+// Writes the files below `root`, creating folders as needed, and removes any
+// other file from its PIC, MASK and SE folders.
 bool WriteDataSet(const std::string& root, const std::vector<DataFile>& files, std::string& error);
 
 }  // namespace bkm::datagen

@@ -103,6 +103,17 @@ TEST_F(DataSetTest, TwoRunsGiveTheSameBytes) {
   }
 }
 
+TEST_F(DataSetTest, RewritingRemovesFilesOfEarlierRuns) {
+  const fs::path stale = *root_ / "PIC" / "99.bmp", kept = *root_ / "notes.txt";
+  ASSERT_TRUE(WriteWholeFile(stale.string().c_str(), {1}));
+  ASSERT_TRUE(WriteWholeFile(kept.string().c_str(), {1}));
+  std::string error;
+  ASSERT_TRUE(WriteDataSet(root_->string(), *files_, error)) << error;
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(kept));
+  fs::remove(kept);
+}
+
 TEST_F(DataSetTest, ObjectPicturesAreOneUnbrokenRunWithMasksOfTheirSize) {
   BmpInfo info;
   const int count = CountPictureRun([&](int n) { return LoadBmp(ObjectPicturePath(n), info); });
