@@ -21,18 +21,18 @@ Point Minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 
 }  // namespace
 
-bool ShowsCountDown(const SessionView& session) {
-  return session.countDown > 0 && session.state == SessionView::kCountDown;
+bool ShowsCountDown(const Session& session) {
+  return session.count > 0 && session.state == SessionState::kCountDown;
 }
 
-const Player* CameraPlayer(const World& world, const SessionView& session) {
+const Player* CameraPlayer(const World& world, const Session& session) {
   const Player* own = FindPlayer(world.players, world.ownPlayerId);
   if (own == nullptr) return nullptr;
   switch (session.state) {
-    case SessionView::kIdle:
-    case SessionView::kGameResult:
+    case SessionState::kIdle:
+    case SessionState::kGameResult:
       return own;
-    case SessionView::kRunning:
+    case SessionState::kRunning:
       return own->life == kAlive ? own : FindPlayer(world.players, world.watchedPlayerId);
     default:
       return nullptr;

@@ -9,27 +9,21 @@
 #include "common/map_file.h"
 #include "game/graphics/geometry.h"
 #include "game/world/records.h"
+#include "game/world/session/session_state.h"
 #include "game/world/world.h"
 
 namespace bkm {
-
-// The room's session state and count-down value as the scene reads them.
-struct SessionView {
-  enum State : uint8_t { kIdle = 0, kInRoom = 1, kCountDown = 2, kRunning = 3, kGameResult = 4 };
-  State state = kIdle;
-  int32_t countDown = 0;
-};
 
 constexpr int32_t kConeApexDistance = 22;  // behind the view centre, along the barrel
 constexpr int32_t kConeHalfAngle = 70;
 
 // True when the frame is the count-down screen instead of the battlefield.
-bool ShowsCountDown(const SessionView& session);
+bool ShowsCountDown(const Session& session);
 
 // The player the view follows, or none: the own player on the idle and game
 // result screens, while running the own player or, once it is out of the
 // battle, the watched player; nobody in a room or a finished count-down.
-const Player* CameraPlayer(const World& world, const SessionView& session);
+const Player* CameraPlayer(const World& world, const Session& session);
 
 // The barrel's direction of a tank: body angle plus barrel angle, unreduced.
 inline int32_t AimAngle(const Player& p) { return p.bodyAngle + p.barrelAngle; }

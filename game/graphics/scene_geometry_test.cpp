@@ -22,16 +22,16 @@ World TwoTanks(uint8_t ownLife) {
 
 TEST(SceneGeometry, CameraFollowsTheOwnTankOrTheWatchedOneWhileOutOfTheBattle) {
   struct Case {
-    SessionView::State state;
+    SessionState state;
     int32_t countDown;
     uint8_t ownLife;
     int expected;  // player id, -1 for none
   };
   const Case cases[] = {
-      {SessionView::kIdle, 0, kAlive, 0},         {SessionView::kRunning, 0, kAlive, 0},
-      {SessionView::kRunning, 0, kDestroyed, 1},  {SessionView::kRunning, 0, kDead, 1},
-      {SessionView::kGameResult, 0, kDead, 0},    {SessionView::kInRoom, 0, kAlive, -1},
-      {SessionView::kCountDown, 0, kAlive, -1},
+      {SessionState::kIdle, 0, kAlive, 0},         {SessionState::kRunning, 0, kAlive, 0},
+      {SessionState::kRunning, 0, kDestroyed, 1},  {SessionState::kRunning, 0, kDead, 1},
+      {SessionState::kGameResult, 0, kDead, 0},    {SessionState::kInRoom, 0, kAlive, -1},
+      {SessionState::kCountDown, 0, kAlive, -1},
   };
   for (const Case& c : cases) {
     const World world = TwoTanks(c.ownLife);
@@ -40,14 +40,14 @@ TEST(SceneGeometry, CameraFollowsTheOwnTankOrTheWatchedOneWhileOutOfTheBattle) {
   }
   World stranger = TwoTanks(kAlive);
   stranger.ownPlayerId = 7;
-  EXPECT_EQ(CameraPlayer(stranger, {SessionView::kRunning, 0}), nullptr);
+  EXPECT_EQ(CameraPlayer(stranger, {SessionState::kRunning, 0}), nullptr);
   World lostWatch = TwoTanks(kDead);
   lostWatch.watchedPlayerId = 9;
-  EXPECT_EQ(CameraPlayer(lostWatch, {SessionView::kRunning, 0}), nullptr);
+  EXPECT_EQ(CameraPlayer(lostWatch, {SessionState::kRunning, 0}), nullptr);
 
-  EXPECT_TRUE(ShowsCountDown({SessionView::kCountDown, 3}));
-  EXPECT_FALSE(ShowsCountDown({SessionView::kCountDown, 0}));
-  EXPECT_FALSE(ShowsCountDown({SessionView::kRunning, 3}));
+  EXPECT_TRUE(ShowsCountDown({SessionState::kCountDown, 3}));
+  EXPECT_FALSE(ShowsCountDown({SessionState::kCountDown, 0}));
+  EXPECT_FALSE(ShowsCountDown({SessionState::kRunning, 3}));
 }
 
 TEST(SceneGeometry, NormalViewCentresTheCameraTank) {

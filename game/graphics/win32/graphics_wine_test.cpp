@@ -465,7 +465,7 @@ struct Battlefield {
     o.picture = 2;
     world.map.objects.push_back(o);
   }
-  void Draw(SessionView::State state = SessionView::kRunning, int32_t countDown = 0) {
+  void Draw(SessionState state = SessionState::kRunning, int32_t countDown = 0) {
     RebuildTankSprites(graphics.tanks, world.players, graphics.bodyPictures, graphics.barrelPictures);
     DrawScene(canvas.Dc(), graphics, world, {state, countDown}, host);
   }
@@ -544,7 +544,7 @@ TEST(Scene, ShellsAreDrawnWithTheirPictureOrAsAWhiteBox) {
 TEST(Scene, CountDownScreenAndTheStatesWithoutCamera) {
   Battlefield b;
   b.canvas.Fill({7, 7, 7});
-  b.Draw(SessionView::kCountDown, 3);
+  b.Draw(SessionState::kCountDown, 3);
   EXPECT_EQ(b.host.titles, 1);
   // White text in the middle of a black view; its edges may be smoothed.
   int white = 0;
@@ -557,7 +557,7 @@ TEST(Scene, CountDownScreenAndTheStatesWithoutCamera) {
     }
   EXPECT_GT(white, 20);
 
-  for (auto state : {SessionView::kInRoom, SessionView::kCountDown}) {
+  for (auto state : {SessionState::kInRoom, SessionState::kCountDown}) {
     Battlefield quiet;
     quiet.canvas.Fill({7, 7, 7});
     quiet.Draw(state, 0);
@@ -566,7 +566,7 @@ TEST(Scene, CountDownScreenAndTheStatesWithoutCamera) {
   // On the result screen the view stays on the own tank, which is not drawn when destroyed.
   Battlefield result;
   result.world.players[0].life = kDead;
-  result.Draw(SessionView::kGameResult);
+  result.Draw(SessionState::kGameResult);
   EXPECT_EQ(result.canvas.At(240, 180), kFloor);
 }
 
@@ -575,14 +575,14 @@ TEST(Scene, RedrawClearsTheBufferAndPresentsWithTheHud) {
   HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 760, 360, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   // Without a back buffer there is nothing to draw into.
-  RedrawScene(b.graphics, window, b.world, {SessionView::kRunning, 0}, b.host);
+  RedrawScene(b.graphics, window, b.world, {SessionState::kRunning, 0}, b.host);
   EXPECT_EQ(b.host.huds, 0);
 
   Bitmap buffer(760, 360, [](int32_t, int32_t) { return Rgb{7, 7, 7}; });
   b.graphics.backBuffer = buffer.Handle();
   b.graphics.backBufferSize = {760, 360};
   RebuildTankSprites(b.graphics.tanks, b.world.players, b.graphics.bodyPictures, b.graphics.barrelPictures);
-  RedrawScene(b.graphics, window, b.world, {SessionView::kRunning, 0}, b.host);
+  RedrawScene(b.graphics, window, b.world, {SessionState::kRunning, 0}, b.host);
   EXPECT_EQ(b.host.huds, 1);
   EXPECT_EQ(b.host.miniMaps, 1);
   EXPECT_EQ(buffer.At(233, 187), (Rgb{248, 0, 0}));

@@ -213,7 +213,7 @@ void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth
   if (windowDc) ReleaseDC(view.window, windowDc);
 }
 
-void RedrawScene(GraphicsState& g, HWND window, const World& world, const SessionView& session, SceneHost& host) {
+void RedrawScene(GraphicsState& g, HWND window, const World& world, const Session& session, SceneHost& host) {
   {
     BackBufferDc dc(window, g.backBuffer);
     if (!dc.Ok()) return;
@@ -231,10 +231,10 @@ void PresentFrame(GraphicsState& g, HWND window, SceneHost& host) {
   BitBlt(dc.Window(), 0, 0, g.backBufferSize.cx, g.backBufferSize.cy, dc.Buffer(), 0, 0, SRCCOPY);
 }
 
-void DrawScene(HDC dc, GraphicsState& g, const World& world, const SessionView& session, SceneHost& host) {
+void DrawScene(HDC dc, GraphicsState& g, const World& world, const Session& session, SceneHost& host) {
   const int32_t w = world.setting.viewWidth, h = world.setting.viewHeight;
   if (ShowsCountDown(session)) {
-    DrawCountDown(dc, session.countDown, w, h);
+    DrawCountDown(dc, session.count, w, h);
     host.RefreshWindowTitle();
     return;
   }

@@ -61,7 +61,7 @@ void ResetViewWindow(GraphicsState& graphics, const ViewWindow& view, int32_t vi
                      bool centre);
 
 // The redraw message: one full frame into the back buffer, then presented.
-void RedrawScene(GraphicsState& graphics, HWND window, const World& world, const SessionView& session,
+void RedrawScene(GraphicsState& graphics, HWND window, const World& world, const Session& session,
                  SceneHost& host);
 
 // Draws the panel into the back buffer and copies the buffer to the window;
@@ -69,7 +69,7 @@ void RedrawScene(GraphicsState& graphics, HWND window, const World& world, const
 void PresentFrame(GraphicsState& graphics, HWND window, SceneHost& host);
 
 // One battlefield frame into `dc`, which holds the back buffer.
-void DrawScene(HDC dc, GraphicsState& graphics, const World& world, const SessionView& session, SceneHost& host);
+void DrawScene(HDC dc, GraphicsState& graphics, const World& world, const Session& session, SceneHost& host);
 
 // The tank layer: every living player whose 30 x 30 square is in `area`.
 void DrawTanks(HDC dc, const Rect& area, const PlayerList& players, TankSprites& sprites);
