@@ -57,35 +57,49 @@ void CaptureButton(HWND dialog, GamepadDialog& d) {
   Sleep(kAfterCaptureMs);
 }
 
+// OK stores the fields and closes; Cancel and the close box (which the
+// dialog manager turns into Cancel) close without a change.
+template <typename Store>
+void OnDialogCommand(HWND dialog, WPARAM wParam, Store store) {
+  const int command = LOWORD(wParam);
+  if (command == IDOK) store();
+  if (command == IDOK || command == IDCANCEL) EndDialog(dialog, command);
+}
+
+void InitGamepadDialog(HWND dialog, GamePlain& p) {
+  for (const PadField& f : kPadFields) {
+    SetDlgItemInt(dialog, f.id, static_cast<UINT>(HighestBitNumber(p.settings.pad.*f.mask)), FALSE);
+  }
+  p.input.gamepadDialog = dialog;
+  SetTimer(dialog, kCaptureTimer, kCaptureMs, nullptr);
+}
+
+void InitKeyboardDialog(HWND dialog, GamePlain& p) {
+  for (const KeyField& f : kKeyFields) SetDlgItemInt(dialog, f.id, static_cast<UINT>(p.settings.keys.*f.key), FALSE);
+  p.input.keyboardDialog = dialog;
+}
+
 INT_PTR CALLBACK GamepadDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    Keep(dialog, lParam);
+    InitGamepadDialog(dialog, Kept<GamepadDialog>(dialog)->app.ctx.plain);
+    return TRUE;
+  }
   GamepadDialog* d = Kept<GamepadDialog>(dialog);
-  if (message != WM_INITDIALOG && d == nullptr) return FALSE;
+  if (d == nullptr) return FALSE;
+  GamePlain& p = d->app.ctx.plain;
   switch (message) {
-    case WM_INITDIALOG: {
-      Keep(dialog, lParam);
-      GamePlain& p = Kept<GamepadDialog>(dialog)->app.ctx.plain;
-      for (const PadField& f : kPadFields) {
-        SetDlgItemInt(dialog, f.id, static_cast<UINT>(HighestBitNumber(p.settings.pad.*f.mask)), FALSE);
-      }
-      p.input.gamepadDialog = dialog;
-      SetTimer(dialog, kCaptureTimer, kCaptureMs, nullptr);
-      return TRUE;
-    }
     case WM_TIMER:
-      if (wParam == kCaptureTimer && d->app.ctx.plain.joystickId != kNoJoystick) CaptureButton(dialog, *d);
+      if (wParam == kCaptureTimer && p.joystickId != kNoJoystick) CaptureButton(dialog, *d);
       return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        PadButtons& pad = d->app.ctx.plain.settings.pad;
-        for (const PadField& f : kPadFields) pad.*f.mask = PadMaskFromField(FieldText(dialog, f.id));
-        EndDialog(dialog, IDOK);
-      } else if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-      }
+      OnDialogCommand(dialog, wParam, [&] {
+        for (const PadField& f : kPadFields) p.settings.pad.*f.mask = PadMaskFromField(FieldText(dialog, f.id));
+      });
       return TRUE;
     case WM_DESTROY:
       KillTimer(dialog, kCaptureTimer);
-      d->app.ctx.plain.input.gamepadDialog = nullptr;
+      p.input.gamepadDialog = nullptr;
       return TRUE;
     default:
       return FALSE;
@@ -93,29 +107,22 @@ INT_PTR CALLBACK GamepadDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 }
 
 INT_PTR CALLBACK KeyboardDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    Keep(dialog, lParam);
+    InitKeyboardDialog(dialog, Kept<App>(dialog)->ctx.plain);
+    return TRUE;
+  }
   App* app = Kept<App>(dialog);
-  if (message != WM_INITDIALOG && app == nullptr) return FALSE;
+  if (app == nullptr) return FALSE;
+  GamePlain& p = app->ctx.plain;
   switch (message) {
-    case WM_INITDIALOG: {
-      Keep(dialog, lParam);
-      GamePlain& p = Kept<App>(dialog)->ctx.plain;
-      for (const KeyField& f : kKeyFields) {
-        SetDlgItemInt(dialog, f.id, static_cast<UINT>(p.settings.keys.*f.key), FALSE);
-      }
-      p.input.keyboardDialog = dialog;
-      return TRUE;
-    }
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        KeyAssignments& keys = app->ctx.plain.settings.keys;
-        for (const KeyField& f : kKeyFields) keys.*f.key = KeyCodeFromField(FieldText(dialog, f.id));
-        EndDialog(dialog, IDOK);
-      } else if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-      }
+      OnDialogCommand(dialog, wParam, [&] {
+        for (const KeyField& f : kKeyFields) p.settings.keys.*f.key = KeyCodeFromField(FieldText(dialog, f.id));
+      });
       return TRUE;
     case WM_DESTROY:
-      app->ctx.plain.input.keyboardDialog = nullptr;
+      p.input.keyboardDialog = nullptr;
       return TRUE;
     default:
       return FALSE;
