@@ -34,6 +34,8 @@ struct KeyCase {
   KeyAssignments assignments = kDefaultKeys;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class KeySequence : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeySequence, DeliversOnlyTheChanges) {
@@ -153,6 +155,8 @@ struct WatchCase {
   std::vector<uint32_t> keys;
   std::vector<uint16_t> watched;  // after each key
 };
+
+void PrintTo(const WatchCase& c, std::ostream* os) { *os << c.name; }
 
 class WatchedPlayer : public ::testing::TestWithParam<WatchCase> {};
 

@@ -47,6 +47,8 @@ struct PadCase {
   std::vector<ControlState> delivered;
 };
 
+void PrintTo(const PadCase& c, std::ostream* os) { *os << c.name; }
+
 class PadSequence : public ::testing::TestWithParam<PadCase> {};
 
 TEST_P(PadSequence, DeliversChangesWithOneShotButtonsFiringOncePerPress) {
