@@ -8,14 +8,16 @@ namespace bkm::testing {
 
 inline std::vector<uint8_t> FrameBytes(uint16_t playerId, uint16_t kind,
                                        const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> f = {static_cast<uint8_t>(playerId), static_cast<uint8_t>(playerId >> 8),
-                            static_cast<uint8_t>(kind), static_cast<uint8_t>(kind >> 8),
-                            static_cast<uint8_t>(body.size()),
-                            static_cast<uint8_t>(body.size() >> 8)};
-  f.insert(f.end(), body.begin(), body.end());
+  std::vector<uint8_t> f(6 + body.size() + 4);
+  uint16_t header[3] = {playerId, kind, static_cast<uint16_t>(body.size())};
+  for (int i = 0; i < 3; ++i) {
+    f[2 * i] = static_cast<uint8_t>(header[i]);
+    f[2 * i + 1] = static_cast<uint8_t>(header[i] >> 8);
+  }
   uint32_t sum = 0;
-  for (uint8_t b : f) sum += b;
-  for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+  for (size_t i = 0; i < body.size(); ++i) f[6 + i] = body[i];
+  for (size_t i = 0; i < 6 + body.size(); ++i) sum += f[i];
+  for (int i = 0; i < 4; ++i) f[6 + body.size() + i] = static_cast<uint8_t>(sum >> (8 * i));
   return f;
 }
 

@@ -60,6 +60,8 @@ class LoopbackClient {
       }
     }
   }
+  // A graceful leave: no more sending, the rest still arrives.
+  void ShutdownSending() { shutdown(fd_, SHUT_WR); }
   void Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;

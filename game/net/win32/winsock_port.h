@@ -1,0 +1,52 @@
+// The socket port on Windows Sockets 2. Events come as WSAAsyncSelect
+// notifications: the message WM_USER+1 to the main window, the socket in
+// wParam, the event in the low and the error in the high word of lParam.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include "game/net/room_host.h"
+#include "game/net/socket_port.h"
+
+namespace bkm {
+
+constexpr UINT kRoomSocketMessage = WM_USER + 1;
+
+class WinsockPort : public SocketPort {
+ public:
+  WinsockPort(HWND window, UINT message) : window_(window), message_(message) {}
+  void SetWindow(HWND window) { window_ = window; }
+
+  SocketHandle CreateTcp() override;
+  bool Bind(SocketHandle s, const SocketAddress& local) override;
+  bool AllowQuickRebind(SocketHandle s) override;
+  bool Listen(SocketHandle s, int backlog) override;
+  SocketHandle Accept(SocketHandle listener, SocketAddress* peer) override;
+  bool Connect(SocketHandle s, const SocketAddress& remote) override;
+  int Send(SocketHandle s, const void* data, size_t size) override;
+  int Receive(SocketHandle s, void* data, size_t size) override;
+  bool Shutdown(SocketHandle s) override;
+  void Close(SocketHandle s) override;
+  bool SetNoDelay(SocketHandle s) override;
+  bool RequestEvents(SocketHandle s, uint32_t events) override;
+  int LastError() const override { return lastError_; }
+
+  // The port a bound socket got.
+  uint16_t LocalPort(SocketHandle s) const;
+
+ private:
+  bool Fail();
+
+  HWND window_;
+  UINT message_;
+  int lastError_ = 0;
+};
+
+// The main window's handler of WM_USER+1 while hosting.
+inline void OnRoomSocketMessage(RoomHost& host, WPARAM wParam, LPARAM lParam) {
+  host.OnRoomSocketEvent(static_cast<SocketHandle>(wParam), WSAGETSELECTEVENT(lParam),
+                         WSAGETSELECTERROR(lParam));
+}
+
+}  // namespace bkm
