@@ -26,7 +26,7 @@ function(bkm_native_test name)
   if(NOT BKM_WINDOWS AND NOT BKM_FUZZ)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE bkm_core GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS native)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS native)
   endif()
 endfunction()
 
