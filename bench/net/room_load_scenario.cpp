@@ -22,9 +22,9 @@
 #include "game/net/reassembly.h"
 #include "game/net/room_host.h"
 #include "game/net/testing/frame_bytes.h"
+#include "game/net/testing/quiet_room_shell.h"
 #include "game/net/testing/loopback_client.h"
 #include "game/net/testing/posix_socket_port.h"
-#include "game/shell/user_messages.h"
 #include "game/world/player_list.h"
 #include "game/world/world.h"
 
@@ -38,23 +38,6 @@ constexpr int kClients = 19;
 constexpr int kClientRateHz = 100;
 constexpr int kStateRateHz = 25;
 constexpr size_t kClientBody = 48;
-
-class QuietShell : public RoomHostShell {
- public:
-  int SessionStateNumber() const override { return kStateInRoom; }
-  void EnterIdleState() override {}
-  void BroadcastPlayerList() override {}
-  void SendRoomStateToLobby() override {}
-  void CloseLobbyConnection() override {}
-  void RedrawPanel() override {}
-  void RepaintAllWindows() override {}
-};
-
-class NoMessages : public UserMessages {
- public:
-  int ShowInfoMessage(const char*, int32_t, uint32_t) override { return 0; }
-  int ShowErrorMessage(const char*, int32_t, uint32_t) override { return 0; }
-};
 
 // The body a client sends as its frame number `seq`.
 std::vector<uint8_t> ClientBody(uint32_t serial, uint32_t seq) {
@@ -134,8 +117,8 @@ void BM_RoomUnderLoad(benchmark::State& state) {
     MakeHostPlayer(world.players, "host", 10);
     world.ownPlayerId = 0;
     Wire wire(sockets, world.ownPlayerId);
-    NoMessages messages;
-    QuietShell shell;
+    testing::SilentMessages messages;
+    testing::QuietRoomShell shell;
     Checker checker;
     SocketHandle roomSocket = kNoSocket;
     RoomHost host({sockets, wire, world, messages, shell, checker, roomSocket}, 0);

@@ -117,9 +117,9 @@ void RoomHost::OnClientClosed(SocketHandle s) {
   parts_.wire.ForgetSocket(s);
   RemoveAt(position);
 
-  int state = parts_.shell.SessionStateNumber();
+  SessionState state = parts_.shell.CurrentState();
   PlayerList& players = parts_.world.players;
-  if (state == kStateInRoom || state == kStateGameResult) {
+  if (state == SessionState::kInRoom || state == SessionState::kGameResult) {
     RemovePlayer(players, playerId);
     parts_.shell.BroadcastPlayerList();
     parts_.shell.SendRoomStateToLobby();
@@ -163,7 +163,7 @@ uint16_t RoomHost::NewPlayerId() const {
 
 void RoomHost::KickPlayer(int position) {
   PlayerList& players = parts_.world.players;
-  if (!parts_.wire.Hosting() || parts_.shell.SessionStateNumber() == kStateRunning ||
+  if (!parts_.wire.Hosting() || parts_.shell.CurrentState() == SessionState::kRunning ||
       players.size() < 2 || position <= 0 || static_cast<size_t>(position) >= players.size())
     return;
   uint16_t id = players[position].id;

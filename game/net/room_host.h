@@ -10,6 +10,7 @@
 #include "game/net/connection_table.h"
 #include "game/net/socket_port.h"
 #include "game/net/wire.h"
+#include "game/world/session/session_state.h"
 
 namespace bkm {
 
@@ -20,9 +21,7 @@ struct World;
 class RoomHostShell {
  public:
   virtual ~RoomHostShell() = default;
-  // The SessionState's number: 0 idle, 1 in room, 2 count down, 3 running,
-  // 4 game result.
-  virtual int SessionStateNumber() const = 0;
+  virtual SessionState CurrentState() const = 0;
   // Through the one state setter, which also redraws.
   virtual void EnterIdleState() = 0;
   virtual void BroadcastPlayerList() = 0;
@@ -33,10 +32,6 @@ class RoomHostShell {
   virtual void RedrawPanel() = 0;
   virtual void RepaintAllWindows() = 0;
 };
-
-constexpr int kStateInRoom = 1;
-constexpr int kStateRunning = 3;
-constexpr int kStateGameResult = 4;
 
 // The player panel at the right of the view: one 16-pixel row per player from
 // y = 5, the host's first, from the view's right edge to the window's. The

@@ -31,14 +31,14 @@ const std::vector<uint8_t> kVersionFrame = FrameBytes(0xFFFF, CK_VERSION, {1, 0,
 
 class FakeShell : public RoomHostShell {
  public:
-  int SessionStateNumber() const override { return state; }
-  void EnterIdleState() override { state = 0; ++idles; }
+  SessionState CurrentState() const override { return state; }
+  void EnterIdleState() override { state = SessionState::kIdle; ++idles; }
   void BroadcastPlayerList() override { ++broadcasts; }
   void SendRoomStateToLobby() override { ++lobbyUpdates; }
   void CloseLobbyConnection() override { ++lobbyCloses; }
   void RedrawPanel() override { ++panelRedraws; }
   void RepaintAllWindows() override { ++repaints; }
-  int state = kStateInRoom;
+  SessionState state = SessionState::kInRoom;
   int idles = 0, broadcasts = 0, lobbyUpdates = 0, lobbyCloses = 0, panelRedraws = 0, repaints = 0;
 };
 
@@ -210,7 +210,7 @@ TEST_F(RoomHostTest, AnIdFreedBeforeTheBattleIsGivenToTheNextClient) {
 TEST_F(RoomHostTest, AClientLostDuringABattleStaysStillAndDisconnected) {
   LoopbackClient& c = Enter();
   FindPlayer(world.players, 1)->controls = control::kForward | control::kFire;
-  shell.state = kStateRunning;
+  shell.state = SessionState::kRunning;
   c.Close();
   ASSERT_TRUE(PumpUntil([&] { return host->Connections().Size() == 0; }));
   const Player* p = FindPlayer(world.players, 1);
@@ -269,7 +269,7 @@ TEST_F(RoomHostTest, CloseRoomClosesEveryClientAndTheListener) {
   EXPECT_EQ(host->Connections().Size(), 0u);
   EXPECT_EQ(roomSocket, kNoSocket);
   EXPECT_EQ(port.OpenSockets(), 0u);
-  EXPECT_EQ(shell.state, 0);
+  EXPECT_EQ(shell.state, SessionState::kIdle);
   EXPECT_EQ(shell.lobbyCloses, 1);
   EXPECT_EQ(world.players.size(), 4u) << "the next room replaces the list";
   LoopbackClient late(listenPort);
@@ -305,10 +305,10 @@ TEST_F(RoomHostTest, ASecondRoomOnABusyPortReportsTheBindFailure) {
 TEST_F(RoomHostTest, KickingAPlayerClosesItsConnectionAndRemovesIt) {
   LoopbackClient& first = Enter();
   LoopbackClient& second = Enter();
-  shell.state = kStateRunning;
+  shell.state = SessionState::kRunning;
   host->KickPlayer(1);
   EXPECT_EQ(world.players.size(), 3u) << "not while the battle runs";
-  shell.state = kStateGameResult;
+  shell.state = SessionState::kGameResult;
   host->KickPlayer(0);
   host->KickPlayer(3);
   EXPECT_EQ(world.players.size(), 3u) << "neither the host's own line nor a line without a player";

@@ -8,7 +8,7 @@
 
 #include "game/net/message_kind.h"
 #include "game/net/testing/frame_bytes.h"
-#include "game/shell/user_messages.h"
+#include "game/net/testing/quiet_room_shell.h"
 #include "game/world/player_list.h"
 #include "game/world/world.h"
 
@@ -16,23 +16,6 @@ namespace bkm {
 namespace {
 
 using testing::FrameBytes;
-
-class QuietShell : public RoomHostShell {
- public:
-  int SessionStateNumber() const override { return kStateInRoom; }
-  void EnterIdleState() override {}
-  void BroadcastPlayerList() override {}
-  void SendRoomStateToLobby() override {}
-  void CloseLobbyConnection() override {}
-  void RedrawPanel() override {}
-  void RepaintAllWindows() override {}
-};
-
-class NoMessages : public UserMessages {
- public:
-  int ShowInfoMessage(const char*, int32_t, uint32_t) override { return 0; }
-  int ShowErrorMessage(const char*, int32_t, uint32_t) override { return 0; }
-};
 
 class Kinds : public FrameDispatcher {
  public:
@@ -82,8 +65,8 @@ TEST(WinsockPortTest, AHostAcceptsGreetsReadsAndLetsGoThroughWindowMessages) {
   MakeHostPlayer(world.players, "host", 10);
   world.ownPlayerId = 0;
   Wire wire(sockets, world.ownPlayerId);
-  NoMessages messages;
-  QuietShell shell;
+  testing::SilentMessages messages;
+  testing::QuietRoomShell shell;
   Kinds kinds;
   SocketHandle roomSocket = kNoSocket;
   RoomHost host({sockets, wire, world, messages, shell, kinds, roomSocket}, 0);
