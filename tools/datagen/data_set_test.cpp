@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 
@@ -55,6 +56,23 @@ class DataSetTest : public ::testing::Test {
     EXPECT_EQ(info.bits_per_pixel, 24) << path;
     EXPECT_TRUE(info.bottom_up) << path;
     return true;
+  }
+
+  struct Pixels {
+    BmpInfo info;
+    std::vector<uint8_t> bytes;
+    // Red, green and blue of (x, y), y from the top, as the rows are stored
+    // bottom-up.
+    std::array<int, 3> At(int x, int y) const {
+      const size_t stride = (info.width * 3 + 3) & ~3u;
+      const uint8_t* p = &bytes[info.pixel_offset + (info.height - 1 - y) * stride + x * 3];
+      return {p[2], p[1], p[0]};
+    }
+  };
+  static Pixels Load(const std::string& path) {
+    Pixels p;
+    EXPECT_TRUE(Read(path, p.bytes) && ReadBmpInfo(p.bytes, p.info)) << path;
+    return p;
   }
 
   // The picture is black wherever the mask is white, and the mask holds only
@@ -130,6 +148,56 @@ TEST_F(DataSetTest, ObjectPicturesAreOneUnbrokenRunWithMasksOfTheirSize) {
   }
 }
 
+// Across the seam where a tile of a natural texture meets its next copy,
+// colours change no more than between neighbouring columns (rows) inside the
+// tile. (Bricks, slabs, paving and sandbags have their joints there on purpose.)
+TEST_F(DataSetTest, TexturesRepeatWithoutASeam) {
+  for (int n : {kFloor, kSurroundings, kSand, kGrass, kShallowWater}) {
+    Pixels p = Load(ObjectPicturePath(n));
+    const int w = p.info.width, h = p.info.height;
+    auto step = [&](int x0, int y0, int x1, int y1) {
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d += std::abs(p.At(x0, y0)[c] - p.At(x1, y1)[c]);
+      return d;
+    };
+    double seam_x = 0, seam_y = 0, inside_x = 0, inside_y = 0;
+    for (int y = 0; y < h; ++y) {
+      seam_x += step(w - 1, y, 0, y);
+      for (int x = 0; x + 1 < w; ++x) inside_x += step(x, y, x + 1, y) / double(w - 1);
+    }
+    for (int x = 0; x < w; ++x) {
+      seam_y += step(x, h - 1, x, 0);
+      for (int y = 0; y + 1 < h; ++y) inside_y += step(x, y, x, y + 1) / double(h - 1);
+    }
+    EXPECT_LT(seam_x, 2.0 * inside_x + w) << "picture " << n << " shows a seam between columns";
+    EXPECT_LT(seam_y, 2.0 * inside_y + h) << "picture " << n << " shows a seam between rows";
+  }
+}
+
+// The team colour is AND-ed over a tank: a good part of it must be light, or
+// a team's colour hardly shows.
+TEST_F(DataSetTest, TanksAreLightEnoughToTakeTheTeamColour) {
+  const int types = CountTankTypes([](PictureKind kind, int n) {
+    std::vector<uint8_t> bytes;
+    return Read(PicturePath(kind, n), bytes);
+  });
+  ASSERT_GT(types, 0);
+  for (int n = 0; n < types; ++n) {
+    for (PictureKind kind : {PictureKind::kTankBody, PictureKind::kTankBarrel}) {
+      Pixels p = Load(PicturePath(kind, n)), m = Load(MaskPath(kind, n));
+      int opaque = 0, light = 0;
+      for (int y = 0; y < p.info.height; ++y)
+        for (int x = 0; x < p.info.width; ++x) {
+          if (m.At(x, y)[0] != 0) continue;
+          ++opaque;
+          const auto c = p.At(x, y);
+          light += std::min({c[0], c[1], c[2]}) >= 176;
+        }
+      EXPECT_GT(light, opaque / 3) << PicturePath(kind, n);
+    }
+  }
+}
+
 TEST_F(DataSetTest, TankTypesPairBodiesWithBarrels) {
   BmpInfo info;
   const int types = CountTankTypes([&](PictureKind kind, int n) { return LoadBmp(PicturePath(kind, n), info); });
@@ -157,6 +225,11 @@ TEST_F(DataSetTest, EveryEffectLoadsAsShortUnclippedMonoPcm) {
     int peak = 0;
     for (uint16_t v; r.U16(v);) peak = std::max(peak, std::abs(static_cast<int16_t>(v)));
     EXPECT_GT(peak, 3000) << n << " is nearly silent";
+    // Starting and ending near silence: no click when the mixer starts or
+    // stops the effect.
+    const auto sample = [&](size_t i) { return std::abs(static_cast<int16_t>(sound.data[2 * i] | sound.data[2 * i + 1] << 8)); };
+    EXPECT_LT(sample(0), 100) << n;
+    EXPECT_LT(sample(sound.data.size() / 2 - 1), 100) << n;
     EXPECT_LT(peak, 32767) << n << " clips";
   }
   EXPECT_FALSE(fs::exists(*root_ / "SE" / "22.wav"));

@@ -127,10 +127,11 @@ std::vector<int16_t> Finish(Signal s, float peak, float drive) {
   }
   const float top = Peak(s);
   const float gain = top > 0 ? peak / top : 0;
-  const size_t fade = std::min(s.size(), Samples(0.01f));
+  const size_t fade = std::min(s.size(), Samples(0.01f)), rise = std::min(s.size(), Samples(0.001f));
   std::vector<int16_t> out(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     float v = s[i] * gain;
+    if (i < rise) v *= static_cast<float>(i) / rise;
     if (i >= s.size() - fade) v *= static_cast<float>(s.size() - i) / fade;
     out[i] = static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
   }

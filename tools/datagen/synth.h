@@ -41,8 +41,8 @@ Curve Hit(float attack, float decay);            // a quick rise, then Decay
 Curve Glide(float from, float to, float seconds); // exponential glide, then holds
 Curve Note(float attack, float hold, float release);
 
-// Scales so that the largest magnitude is `peak` (0 to 1), fades the last few
-// milliseconds to silence, and converts to 16-bit samples. A `drive` above 0
+// Scales so that the largest magnitude is `peak` (0 to 1), rises from silence
+// over the first millisecond and fades the last ten to silence, and converts to 16-bit samples. A `drive` above 0
 // first rounds off the loudest peaks (tanh), so short bangs sound fuller
 // without ever reaching full scale.
 std::vector<int16_t> Finish(Signal s, float peak, float drive = 0);
