@@ -143,13 +143,15 @@ Signal BaseHit(bool loud) {
 }
 
 Signal Explosion(float seconds, uint32_t seed, float decay) {
-  Signal s = Blast(seconds, seed, 3200, 120, decay, 48);
-  // Crackle: sparse bright pops in the tail.
+  Signal s = Blast(seconds, seed, 2400, 90, decay, 48);
+  // The roar darkens as it dies away.
+  LowPass(s, Glide(3000, 220, seconds * 0.5f));
+  // Crackle: sparse bright pops early in the tail.
   Signal crackle = Noise(seconds, seed + 1, Constant(1));
   for (size_t i = 0; i < crackle.size(); ++i)
-    crackle[i] = std::fabs(crackle[i]) > 0.985f ? crackle[i] * std::exp(-(i / float(kSampleRate)) / (decay * 2)) : 0;
+    crackle[i] = std::fabs(crackle[i]) > 0.985f ? crackle[i] * std::exp(-(i / float(kSampleRate)) / decay) : 0;
   HighPass(crackle, Constant(700));
-  MixInto(s, crackle, 0.03f, 0.8f);
+  MixInto(s, crackle, 0.03f, 0.5f);
   Signal rumble = Noise(seconds, seed + 2, Note(0.05f, seconds * 0.3f, seconds * 0.6f));
   LowPass(rumble, Constant(90));
   LowPass(rumble, Constant(90));
@@ -199,7 +201,9 @@ std::vector<SoundEffect> MakeSoundEffects() {
   auto add = [&](const char* name, Signal s, float peak, float drive = 0) {
     e.push_back({name, Finish(std::move(s), peak, drive)});
   };
-  const float kPunch = 3;
+  // Short bangs take more rounding of their peaks than long explosions, whose
+  // decay would flatten into a hiss.
+  const float kPunch = 3, kBoom = 1.5f;
   add("count-down second", CountdownBeep(), kMedium);  // 0
   add("battle begins", BattleStart(), kLoud);  // 1
   add("shell fizzles out", ShellFizzle(), kQuiet, kPunch);  // 2
@@ -216,9 +220,9 @@ std::vector<SoundEffect> MakeSoundEffects() {
   add("shell stopped, loud", ObstacleHit(true), kMedium, kPunch);  // 13
   add("team base hit", BaseHit(false), kMedium, kPunch);  // 14
   add("team base hit, loud", BaseHit(true), kLoud, kPunch);  // 15
-  add("tank explodes", Explosion(1.3f, 50, 0.28f), kLoudest, kPunch);  // 16
-  add("explosion", Explosion(0.9f, 54, 0.18f), kLoud, kPunch);  // 17
-  add("team base destroyed", BaseDestroyed(), kLoudest, kPunch);  // 18
+  add("tank explodes", Explosion(1.3f, 50, 0.28f), kLoudest, kBoom);  // 16
+  add("explosion", Explosion(0.9f, 54, 0.18f), kLoud, kBoom);  // 17
+  add("team base destroyed", BaseDestroyed(), kLoudest, kBoom);  // 18
   add("battle lost", Lost(), kMedium);  // 19
   add("battle won", Won(), kMedium);  // 20
   add("player entered", PlayerEntered(), kMedium);  // 21
