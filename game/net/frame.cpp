@@ -119,28 +119,30 @@ int ExtractFrame(StreamBuffer& buffer, uint8_t* frame) {
 
 namespace {
 
-// The next header without taking it, also when it wraps round the storage end.
-bool PeekHeader(StreamBuffer& buffer, uint8_t* header) {
+// The length field of the next header without taking it, also when the
+// header wraps round the storage end.
+bool PeekLength(StreamBuffer& buffer, uint16_t& length) {
   if (buffer.Used() < kFrameHeaderBytes) return false;
   uint32_t run = 0;
   const uint8_t* p = buffer.ContiguousData(run);
   if (run >= kFrameHeaderBytes) {
-    std::memcpy(header, p, kFrameHeaderBytes);
-  } else {
-    buffer.SetMark();
-    buffer.Read(header, kFrameHeaderBytes);
-    buffer.RewindToMark();
-    buffer.ClearMark();
+    length = GetU16(p + 4);
+    return true;
   }
+  uint8_t header[kFrameHeaderBytes];
+  buffer.SetMark();
+  buffer.Read(header, kFrameHeaderBytes);
+  buffer.RewindToMark();
+  buffer.ClearMark();
+  length = GetU16(header + 4);
   return true;
 }
 
 }  // namespace
 
 int TakeFrame(StreamBuffer& buffer, uint8_t* area, FrameView& out) {
-  uint8_t header[kFrameHeaderBytes];
-  if (!PeekHeader(buffer, header)) return kFrameIncomplete;
-  uint16_t length = GetU16(header + 4);
+  uint16_t length = 0;
+  if (!PeekLength(buffer, length)) return kFrameIncomplete;
   if (length > kMaxBodyBytes) return kFrameTooLong;
   size_t end = kFrameHeaderBytes + length;
   // Nothing is copied for a frame that is not yet whole.

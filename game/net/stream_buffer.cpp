@@ -83,30 +83,6 @@ int StreamBuffer::Write(const void* source, uint32_t count, uint32_t* written) {
   return 1;
 }
 
-uint8_t* StreamBuffer::ContiguousFree(uint32_t& size) {
-  size = storage_ ? std::min<uint32_t>(FreeSpace(), static_cast<uint32_t>(storageEnd_ - writePos_)) : 0;
-  return writePos_;
-}
-
-void StreamBuffer::CommitWrite(uint32_t count) {
-  writePos_ += count;
-  if (writePos_ >= storageEnd_) writePos_ -= capacity_;
-  used_ += count;
-}
-
-const uint8_t* StreamBuffer::ContiguousData(uint32_t& size) const {
-  size = used_ == 0 ? 0 : std::min<uint32_t>(used_, static_cast<uint32_t>(storageEnd_ - readPos_));
-  return readPos_;
-}
-
-void StreamBuffer::Skip(uint32_t count) {
-  count = std::min(count, used_);
-  if (count == 0) return;
-  readPos_ += count;
-  if (readPos_ >= storageEnd_) readPos_ -= capacity_;
-  used_ -= count;
-}
-
 uint32_t StreamBuffer::FreeSpace() const { return capacity_ - used_; }
 
 }  // namespace bkm

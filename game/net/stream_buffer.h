@@ -35,13 +35,31 @@ class StreamBuffer {
   // Lets a socket receive straight into the ring: the free bytes from the
   // write position up to the storage end (or the read position), and then
   // how many of them were filled.
-  uint8_t* ContiguousFree(uint32_t& size);
-  void CommitWrite(uint32_t count);
+  uint8_t* ContiguousFree(uint32_t& size) {
+    uint32_t toEnd = static_cast<uint32_t>(storageEnd_ - writePos_);
+    size = storage_ == nullptr ? 0 : (toEnd < capacity_ - used_ ? toEnd : capacity_ - used_);
+    return writePos_;
+  }
+  void CommitWrite(uint32_t count) {
+    writePos_ += count;
+    if (writePos_ >= storageEnd_) writePos_ -= capacity_;
+    used_ += count;
+  }
 
   // The stored bytes from the read position up to the storage end (or their
   // end), to be looked at in place; and taking bytes without copying them.
-  const uint8_t* ContiguousData(uint32_t& size) const;
-  void Skip(uint32_t count);
+  const uint8_t* ContiguousData(uint32_t& size) const {
+    uint32_t toEnd = static_cast<uint32_t>(storageEnd_ - readPos_);
+    size = used_ < toEnd ? used_ : toEnd;
+    return readPos_;
+  }
+  // `count` at most Used().
+  void Skip(uint32_t count) {
+    if (count == 0) return;
+    readPos_ += count;
+    if (readPos_ >= storageEnd_) readPos_ -= capacity_;
+    used_ -= count;
+  }
 
   uint32_t Used() const { return used_; }
   bool HasStorage() const { return storage_ != nullptr; }
