@@ -8,38 +8,31 @@ bool ConnectionTable::Append(Connection connection) {
   return true;
 }
 
-int ConnectionTable::PositionBySocket(SocketHandle s) const {
+int ConnectionTable::ConnectionPositionBySocket(SocketHandle s) const {
   for (size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].socket == s) return static_cast<int>(i);
   return -1;
 }
 
-int ConnectionTable::PositionByPlayer(uint16_t playerId) const {
+int ConnectionTable::ConnectionPositionByPlayer(uint16_t playerId) const {
   for (size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].playerId == playerId) return static_cast<int>(i);
   return -1;
 }
 
-Connection* ConnectionTable::FindBySocket(SocketHandle s) {
-  int i = PositionBySocket(s);
+Connection* ConnectionTable::FindConnectionBySocket(SocketHandle s) {
+  int i = ConnectionPositionBySocket(s);
   return i < 0 ? nullptr : &entries_[i];
 }
 
-const Connection* ConnectionTable::FindBySocket(SocketHandle s) const {
-  int i = PositionBySocket(s);
+const Connection* ConnectionTable::FindConnectionBySocket(SocketHandle s) const {
+  int i = ConnectionPositionBySocket(s);
   return i < 0 ? nullptr : &entries_[i];
 }
 
-Connection* ConnectionTable::FindByPlayer(uint16_t playerId) {
-  int i = PositionByPlayer(playerId);
+Connection* ConnectionTable::FindConnectionByPlayer(uint16_t playerId) {
+  int i = ConnectionPositionByPlayer(playerId);
   return i < 0 ? nullptr : &entries_[i];
-}
-
-void ConnectionTable::RemoveBySocket(SocketHandle s) { RemoveAt(PositionBySocket(s)); }
-void ConnectionTable::RemoveByPlayer(uint16_t playerId) { RemoveAt(PositionByPlayer(playerId)); }
-
-void ConnectionTable::RemoveAt(int position) {
-  if (position >= 0) entries_.erase(entries_.begin() + position);
 }
 
 std::vector<uint16_t> ConnectionTable::PlayerIds() const {

@@ -36,23 +36,19 @@ class ConnectionTable {
   // False when the table is full.
   bool Append(Connection connection);
 
-  int PositionBySocket(SocketHandle s) const;
-  int PositionByPlayer(uint16_t playerId) const;
-  Connection* FindBySocket(SocketHandle s);
-  const Connection* FindBySocket(SocketHandle s) const;
-  Connection* FindByPlayer(uint16_t playerId);
+  int ConnectionPositionBySocket(SocketHandle s) const;
+  int ConnectionPositionByPlayer(uint16_t playerId) const;
+  Connection* FindConnectionBySocket(SocketHandle s);
+  const Connection* FindConnectionBySocket(SocketHandle s) const;
+  Connection* FindConnectionByPlayer(uint16_t playerId);
 
-  // The entry goes with its receive buffer; no-op when there is none.
-  void RemoveBySocket(SocketHandle s);
-  void RemoveByPlayer(uint16_t playerId);
-  void Clear() { entries_.clear(); }
+  // Entries are removed through the host (RoomHost), which keeps a receive
+  // buffer alive while it is being read.
 
   // The player ids the entries carry (kUnboundPlayer for a client not yet in).
   std::vector<uint16_t> PlayerIds() const;
 
  private:
-  void RemoveAt(int position);
-
   std::vector<Connection> entries_;
 };
 

@@ -65,7 +65,7 @@ void RoomHost::OnRoomSocketEvent(SocketHandle s, uint16_t event, uint16_t) {
 }
 
 void RoomHost::OnClientReadable(SocketHandle s) {
-  Connection* c = table_.FindBySocket(s);
+  Connection* c = table_.FindConnectionBySocket(s);
   if (c == nullptr) return;
   reading_ = s;
   ReceiveStatus status = parts_.wire.ReceiveFrames(s, *c->buffer, *this);
@@ -108,7 +108,7 @@ int RoomHost::AcceptClient(Connection& out) {
 }
 
 void RoomHost::OnClientClosed(SocketHandle s) {
-  int position = table_.PositionBySocket(s);
+  int position = table_.ConnectionPositionBySocket(s);
   // A close reported for a socket that is no longer ours (closed here, its
   // event still on the way) must not close whatever now has that handle.
   if (position < 0) return;
@@ -135,7 +135,7 @@ void RoomHost::OnClientClosed(SocketHandle s) {
 }
 
 void RoomHost::CloseConnection(SocketHandle s) {
-  int position = table_.PositionBySocket(s);
+  int position = table_.ConnectionPositionBySocket(s);
   if (position < 0) return;
   parts_.sockets.Shutdown(s);
   parts_.sockets.Close(s);
@@ -143,10 +143,10 @@ void RoomHost::CloseConnection(SocketHandle s) {
   RemoveAt(position);
 }
 
-void RoomHost::RemoveConnectionBySocket(SocketHandle s) { RemoveAt(table_.PositionBySocket(s)); }
+void RoomHost::RemoveConnectionBySocket(SocketHandle s) { RemoveAt(table_.ConnectionPositionBySocket(s)); }
 
 void RoomHost::RemoveConnectionByPlayer(uint16_t playerId) {
-  RemoveAt(table_.PositionByPlayer(playerId));
+  RemoveAt(table_.ConnectionPositionByPlayer(playerId));
 }
 
 void RoomHost::RemoveAt(int position) {
@@ -167,7 +167,7 @@ void RoomHost::KickPlayer(int position) {
       players.size() < 2 || position <= 0 || static_cast<size_t>(position) >= players.size())
     return;
   uint16_t id = players[position].id;
-  if (Connection* c = table_.FindByPlayer(id)) CloseConnection(c->socket);
+  if (Connection* c = table_.FindConnectionByPlayer(id)) CloseConnection(c->socket);
   RemovePlayer(players, id);
   parts_.shell.BroadcastPlayerList();
   parts_.shell.RepaintAllWindows();
@@ -189,7 +189,7 @@ void RoomHost::CloseRoom() {
 }
 
 DispatchResult RoomHost::StillOpen(SocketHandle s) const {
-  return table_.PositionBySocket(s) < 0 ? DispatchResult::kConnectionClosed
+  return table_.ConnectionPositionBySocket(s) < 0 ? DispatchResult::kConnectionClosed
                                         : DispatchResult::kKeepReading;
 }
 
@@ -199,7 +199,7 @@ DispatchResult RoomHost::OnFrame(SocketHandle s, const FrameView& frame) {
 }
 
 DispatchResult RoomHost::OnAcknowledgement(SocketHandle s, const FrameView& frame) {
-  if (Connection* c = table_.FindBySocket(s))
+  if (Connection* c = table_.FindConnectionBySocket(s))
     if (c->pendingAcknowledgement == (frame.kind & ~kAcknowledgementFlag)) c->pendingAcknowledgement = 0;
   return StillOpen(s);
 }

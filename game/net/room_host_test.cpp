@@ -67,7 +67,7 @@ class Handlers : public FrameDispatcher {
     if (f.kind == CK_SEND_NAME && host && world) {
       uint16_t id = host->NewPlayerId();
       AdmitPlayer(world->players, id, "client", 10);
-      host->Connections().FindBySocket(s)->playerId = id;
+      host->Connections().FindConnectionBySocket(s)->playerId = id;
     }
     if (onFrame) onFrame(s, f);
     return DispatchResult::kKeepReading;
@@ -198,7 +198,7 @@ TEST_F(RoomHostTest, AnIdFreedBeforeTheBattleIsGivenToTheNextClient) {
   second.Close();
   ASSERT_TRUE(PumpUntil([&] { return world.players.size() == 3; }));
   EXPECT_EQ(FindPlayer(world.players, 2), nullptr);
-  EXPECT_EQ(host->Connections().PositionByPlayer(2), -1);
+  EXPECT_EQ(host->Connections().ConnectionPositionByPlayer(2), -1);
   EXPECT_EQ(shell.broadcasts, broadcasts + 1);
   EXPECT_EQ(shell.lobbyUpdates, 1);
   EXPECT_GE(shell.panelRedraws, 1);
@@ -315,7 +315,7 @@ TEST_F(RoomHostTest, KickingAPlayerClosesItsConnectionAndRemovesIt) {
   host->KickPlayer(1);
   EXPECT_EQ(world.players.size(), 2u);
   EXPECT_EQ(FindPlayer(world.players, 1), nullptr);
-  EXPECT_EQ(host->Connections().PositionByPlayer(1), -1);
+  EXPECT_EQ(host->Connections().ConnectionPositionByPlayer(1), -1);
   EXPECT_EQ(shell.repaints, 1);
   EXPECT_TRUE(PumpUntil([&] { return first.closedByPeer; }));
   Pump();

@@ -33,7 +33,7 @@ int Wire::SendFrame(SocketHandle s, uint16_t kind, uint32_t length, const void* 
                     bool useOwnId) {
   uint16_t playerId = ownPlayerId_;
   if (hostTable_ != nullptr && !useOwnId) {
-    const Connection* c = hostTable_->FindBySocket(s);
+    const Connection* c = hostTable_->FindConnectionBySocket(s);
     if (c == nullptr) return -1;
     playerId = c->playerId;
   }
