@@ -43,35 +43,44 @@ void PaintLandscape(Canvas& c) {
          [](float x, float y) { return Mix(Rgb(40, 34, 28), Rgb(70, 58, 40), Fractal(x, y, 9, 0, 3, 31)); });
 }
 
+// A part lit from behind by the low sun on the right: dark, with a bright rim
+// where the part's edge faces the sun.
+Shader RimLit(Sdf shape, Colour base) {
+  const Colour rim = Rgb(255, 190, 110);
+  return [=](float px, float py) {
+    float toward_sun = shape(px + 2.5f, py - 1.5f);
+    float t = std::clamp(toward_sun / 2.5f + 0.4f, 0.0f, 1.0f);
+    return Mix(Scale(base, 0.9f + 0.2f * Fractal(px, py, 3, 0, 2, 5)), rim, t * 0.85f);
+  };
+}
+
+void PaintPart(Canvas& c, Sdf shape, Colour base) { c.Fill(shape, RimLit(shape, base)); }
+
 // A tank seen from the side, facing left, standing on (x, ground).
 void PaintTank(Canvas& c, float x, float ground, float s) {
-  const Colour dark = Rgb(26, 26, 24), hull = Rgb(54, 58, 44), rim = Rgb(240, 170, 90);
-  auto lit = [=](Colour base) {
-    // Rim light from the sun behind, on the right.
-    return [=](float px, float py) {
-      float t = std::clamp((px - x) / (120 * s) + 0.2f, 0.0f, 1.0f);
-      return Mix(base, rim, t * t * 0.45f + 0.05f * Fractal(px, py, 3, 0, 2, 5));
-    };
-  };
+  const Colour dark = Rgb(22, 22, 20), hull = Rgb(46, 50, 38);
   float track_top = ground - 26 * s;
-  c.Fill([=](float px, float py) { return SdBox(px, py, x + 60 * s, ground - 13 * s, 62 * s, 13 * s, 12 * s); }, dark);
+  PaintPart(c, [=](float px, float py) { return SdBox(px, py, x + 60 * s, ground - 13 * s, 62 * s, 13 * s, 12 * s); }, dark);
   for (int i = 0; i < 6; ++i) {
     float wx = x + (8 + i * 20.8f) * s;
-    c.Fill([=](float px, float py) { return SdCircle(px, py, wx, ground - 12 * s, 8.5f * s); }, Rgb(70, 68, 60));
+    PaintPart(c, [=](float px, float py) { return SdCircle(px, py, wx, ground - 12 * s, 8.5f * s); }, Rgb(52, 50, 44));
     c.Fill([=](float px, float py) { return SdCircle(px, py, wx, ground - 12 * s, 3 * s); }, dark);
   }
   // Hull: a sloped plate over the tracks.
-  c.Fill([=](float px, float py) {
+  PaintPart(c, [=](float px, float py) {
     float top = track_top - 16 * s;
     float slope = (px - (x - 6 * s)) * 0.9f;  // the bow slopes down to the front
     float d = std::max({top - py, py - track_top, x - 6 * s - px, px - (x + 128 * s)});
     return std::max(d, top + 16 * s - slope - py);
-  }, lit(hull));
-  // Turret and gun.
-  c.Fill([=](float px, float py) { return SdBox(px, py, x + 72 * s, track_top - 26 * s, 30 * s, 11 * s, 6 * s); }, lit(hull));
-  c.Fill([=](float px, float py) { return SdSegment(px, py, x + 44 * s, track_top - 28 * s, x - 58 * s, track_top - 36 * s, 3.2f * s); },
-         lit(Rgb(44, 46, 38)));
-  c.Fill([=](float px, float py) { return SdBox(px, py, x - 56 * s, track_top - 35.8f * s, 6 * s, 4.6f * s, 1.5f * s); }, dark);
+  }, hull);
+  // Turret, gun and muzzle brake.
+  PaintPart(c, [=](float px, float py) { return SdBox(px, py, x + 72 * s, track_top - 26 * s, 30 * s, 11 * s, 6 * s); }, hull);
+  PaintPart(c, [=](float px, float py) {
+    return SdSegment(px, py, x + 44 * s, track_top - 28 * s, x - 58 * s, track_top - 36 * s, 3.2f * s);
+  }, Rgb(40, 42, 34));
+  PaintPart(c, [=](float px, float py) { return SdBox(px, py, x - 56 * s, track_top - 35.8f * s, 6 * s, 4.6f * s, 1.5f * s); }, dark);
+  // The commander's hatch.
+  PaintPart(c, [=](float px, float py) { return SdBox(px, py, x + 84 * s, track_top - 39 * s, 9 * s, 3 * s, 2 * s); }, hull);
 }
 
 void PaintLogo(Canvas& c) {
