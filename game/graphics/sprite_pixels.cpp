@@ -43,9 +43,14 @@ void TurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstSt
 void QuarterTurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstStride, const uint8_t* src,
                        int32_t, int32_t, int32_t srcStride) {
   for (int32_t j = 0; j < dstHeight; ++j) {
-    uint8_t* row = dst + static_cast<std::ptrdiff_t>(j) * dstStride;
-    for (int32_t i = 0; i < dstWidth; ++i)
-      std::memcpy(row + i * 3, src + static_cast<std::ptrdiff_t>(dstWidth - 1 - i) * srcStride + j * 3, 3);
+    // Destination row j is source column j, read from the top source row down.
+    uint8_t* d = dst + static_cast<std::ptrdiff_t>(j) * dstStride;
+    const uint8_t* s = src + static_cast<std::ptrdiff_t>(dstWidth - 1) * srcStride + j * 3;
+    for (int32_t i = 0; i < dstWidth; ++i, d += 3, s -= srcStride) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+    }
   }
 }
 

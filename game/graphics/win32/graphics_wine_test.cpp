@@ -332,6 +332,22 @@ TEST(TankSprites, EveryPlayerSlotGetsItsTintedTurnsAndMissingTypesFallBackToType
   EXPECT_EQ(up.At(30, 20), (Rgb{248, 248, 0}));
   EXPECT_EQ(up.At(40, 30), (Rgb{1, 2, 3}));
 
+  // Unchanged players keep their sprites; the players after one who left
+  // take theirs along as they move up; a new team is turned again.
+  const uint8_t* first = sprites.barrels[0].Frames()[0].bits;
+  const uint8_t* second = sprites.barrels[1].Frames()[0].bits;
+  RebuildTankSprites(sprites, players, bodies, barrels);
+  EXPECT_EQ(sprites.barrels[0].Frames()[0].bits, first);
+  EXPECT_EQ(sprites.barrels[1].Frames()[0].bits, second);
+  PlayerList afterLeave = {players[1]};
+  RebuildTankSprites(sprites, afterLeave, bodies, barrels);
+  EXPECT_EQ(sprites.barrels[0].Frames()[0].bits, second);
+  afterLeave[0].team = 5;
+  RebuildTankSprites(sprites, afterLeave, bodies, barrels);
+  Canvas magenta(60, 60);
+  sprites.bodies[0].Draw(magenta.Dc(), 30, 30, 0);
+  EXPECT_EQ(magenta.At(30, 30), (Rgb{248, 0, 248}));
+
   // Without any tank type a slot is emptied rather than left stale.
   RebuildTankSprites(sprites, players, {}, {});
   EXPECT_TRUE(sprites.bodies[0].Frames().empty());
@@ -587,6 +603,8 @@ TEST(Scene, RedrawClearsTheBufferAndPresentsWithTheHud) {
   EXPECT_EQ(b.host.miniMaps, 1);
   EXPECT_EQ(buffer.At(233, 187), (Rgb{248, 0, 0}));
   EXPECT_EQ(buffer.At(600, 100), kBlack);  // the panel waits for the heads-up display
+  EXPECT_EQ(buffer.At(479, 100), kFloor);
+  EXPECT_EQ(buffer.At(480, 100), kBlack);  // no floor tile reaches into it
   PresentFrame(b.graphics, window, b.host);
   EXPECT_EQ(b.host.huds, 2);
   b.graphics.backBuffer = nullptr;

@@ -76,7 +76,9 @@ SIZE BitmapSize(HBITMAP bitmap) {
 HBITMAP MakeTankPicture(HBITMAP picture, int32_t number, bool tint, Colour colour) {
   if (picture == nullptr) return nullptr;
   const SIZE size = BitmapSize(picture);
-  HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+  // The screen's device context serves as the display's: a new display
+  // context costs over a millisecond under Wine, four times per player.
+  HDC display = GetDC(nullptr);
   HDC resultDc = display ? CreateCompatibleDC(display) : nullptr;
   HDC workDc = display ? CreateCompatibleDC(display) : nullptr;
   HBITMAP result = display ? CreateCompatibleBitmap(display, size.cx, size.cy) : nullptr;
@@ -106,8 +108,54 @@ HBITMAP MakeTankPicture(HBITMAP picture, int32_t number, bool tint, Colour colou
   if (tintBitmap) DeleteObject(tintBitmap);
   if (workDc) DeleteDC(workDc);
   if (resultDc) DeleteDC(resultDc);
-  if (display) DeleteDC(display);
+  if (display) ReleaseDC(nullptr, display);
   return result;
+}
+
+PictureDcs::PictureDcs(HDC like, const PictureList& pictures)
+    : like_(like), pictures_(pictures), selected_(pictures.size()) {}
+
+PictureDcs::~PictureDcs() {
+  // restore_ holds pairs: each context and the bitmap it held before.
+  for (size_t i = 0; i + 1 < restore_.size(); i += 2) {
+    HDC dc = static_cast<HDC>(restore_[i]);
+    SelectObject(dc, restore_[i + 1]);
+    DeleteDC(dc);
+  }
+}
+
+const PictureDcs::Selected& PictureDcs::Get(size_t number) {
+  static const Selected kNone{nullptr, nullptr, {0, 0}};
+  if (number >= selected_.size()) return kNone;
+  Selected& s = selected_[number];
+  if (s.picture != nullptr || s.size.cx < 0) return s;
+  const auto select = [&](HBITMAP bitmap) -> HDC {
+    HDC dc = CreateCompatibleDC(like_);
+    if (dc == nullptr) return nullptr;
+    restore_.push_back(dc);
+    restore_.push_back(SelectObject(dc, bitmap));
+    return dc;
+  };
+  const PicturePair& pair = pictures_[number];
+  s.size = BitmapSize(pair.picture);
+  s.picture = select(pair.picture);
+  if (s.picture != nullptr && pair.mask != nullptr) {
+    s.mask = select(pair.mask);
+    if (s.mask == nullptr) s.picture = nullptr;
+  }
+  if (s.picture == nullptr) s.size.cx = -1;  // do not try again in this layer
+  return s;
+}
+
+void DrawListedPicture(HDC dc, PictureDcs& pictures, size_t number, int32_t x, int32_t y) {
+  const PictureDcs::Selected& s = pictures.Get(number);
+  if (s.picture == nullptr) return;
+  if (s.mask != nullptr) {
+    BitBlt(dc, x, y, s.size.cx, s.size.cy, s.mask, 0, 0, SRCAND);
+    BitBlt(dc, x, y, s.size.cx, s.size.cy, s.picture, 0, 0, SRCPAINT);
+  } else {
+    BitBlt(dc, x, y, s.size.cx, s.size.cy, s.picture, 0, 0, SRCCOPY);
+  }
 }
 
 void DrawPicture(HDC dc, HBITMAP picture, HBITMAP mask, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -164,6 +212,7 @@ void DrawMissingPicture(HDC dc, const Rect& d) {
 
 void DrawMapObjects(HDC dc, const Rect& area, const MapData& map, const PictureList& objectPictures,
                     bool frontLayer, bool withTeamAreas) {
+  PictureDcs pictures(dc, objectPictures);
   for (const MapObject& o : map.objects) {
     if (!DrawsMapObject(o, area, frontLayer, withTeamAreas)) continue;
     const Rect rect{o.left, o.top, o.right, o.bottom};
@@ -172,14 +221,14 @@ void DrawMapObjects(HDC dc, const Rect& area, const MapData& map, const PictureL
       DrawMissingPicture(dc, ToDevice(rect, area));
       continue;
     }
-    const PicturePair& pair = objectPictures[k];
+    const PictureDcs::Selected& s = pictures.Get(k);
+    if (s.picture == nullptr) continue;
     if (o.Tiled()) {
-      TileBitmap(dc, pair.picture, pair.mask, area, rect, false, false);
+      TilePicture(dc, s.picture, s.mask, s.size.cx, s.size.cy, area, rect, false, false);
       continue;
     }
-    const SIZE size = BitmapSize(pair.picture);
-    const Point at = CentredPicture(ToDevice(rect, area), size.cx, size.cy);
-    DrawPicture(dc, pair.picture, pair.mask, at.x, at.y, 0, 0, 0, 0, 0, 0);
+    const Point at = CentredPicture(ToDevice(rect, area), s.size.cx, s.size.cy);
+    DrawListedPicture(dc, pictures, k, at.x, at.y);
   }
 }
 

@@ -65,4 +65,35 @@ void DrawMapObjects(HDC dc, const Rect& area, const MapData& map, const PictureL
 // The white box with a black frame that stands for a missing picture.
 void DrawMissingPicture(HDC dc, const Rect& deviceRect);
 
+// Memory device contexts holding the pictures of a list, made when a layer
+// first needs a picture and released with the layer: selecting a bitmap is
+// the dearest step of drawing a small picture, so a layer of many shells or
+// objects selects each picture once. While it lives, the list's bitmaps are
+// selected here and must not be selected elsewhere.
+class PictureDcs {
+ public:
+  struct Selected {
+    HDC picture;  // null when the picture is missing or no context could be made
+    HDC mask;     // null when the picture has no mask
+    SIZE size;
+  };
+
+  PictureDcs(HDC like, const PictureList& pictures);
+  ~PictureDcs();
+  PictureDcs(const PictureDcs&) = delete;
+  PictureDcs& operator=(const PictureDcs&) = delete;
+
+  const Selected& Get(size_t number);
+
+ private:
+  HDC like_;
+  const PictureList& pictures_;
+  std::vector<Selected> selected_;
+  std::vector<HGDIOBJ> restore_;
+};
+
+// Picture `number` of the list at its own size with its top-left corner at
+// (x, y), through its mask when it has one.
+void DrawListedPicture(HDC dc, PictureDcs& pictures, size_t number, int32_t x, int32_t y);
+
 }  // namespace bkm

@@ -48,33 +48,33 @@ RotationSprite::~RotationSprite() {
 bool RotationSprite::Create(HBITMAP image, HBITMAP mask) {
   if (image == nullptr) return false;
   Clear();
-  HDC dc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+  HDC dc = GetDC(nullptr);  // the screen's context; a new display context is dear
   if (dc == nullptr) return false;
   const BITMAP size = SizeOf(image);
   if (mask != nullptr) {
     const BITMAP maskSize = SizeOf(mask);
     if (maskSize.bmWidth != size.bmWidth || maskSize.bmHeight != size.bmHeight) {
-      DeleteDC(dc);
+      ReleaseDC(nullptr, dc);
       return false;
     }
   }
   SpriteFrame f = EmptyFrame(size.bmWidth, size.bmHeight);
   f.bits = AllocBlock(BlockBytes(f));
   if (f.bits == nullptr) {
-    DeleteDC(dc);
+    ReleaseDC(nullptr, dc);
     return false;
   }
   ReadPixels(dc, image, f, f.bits);
   if (mask != nullptr) {
     f.maskBits = AllocBlock(BlockBytes(f));
     if (f.maskBits == nullptr) {
-      DeleteDC(dc);
+      ReleaseDC(nullptr, dc);
       FreeBlock(f.bits);
       return false;
     }
     ReadPixels(dc, mask, f, f.maskBits);
   }
-  DeleteDC(dc);
+  ReleaseDC(nullptr, dc);
   frames.push_back(f);
   return true;
 }

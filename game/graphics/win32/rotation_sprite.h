@@ -51,6 +51,9 @@ class RotationSprite {
                                  const uint8_t* src, int32_t srcWidth, int32_t srcHeight, int32_t srcStride);
 
   const std::vector<SpriteFrame>& Frames() const { return frames; }
+  // Exchanges the frames of two sprites: a sprite moves to another slot
+  // without being built again.
+  void SwapFrames(RotationSprite& other) { frames.swap(other.frames); }
   // The bytes of pixel blocks the frames hold.
   size_t PixelBytes() const;
 

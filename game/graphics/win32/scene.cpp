@@ -76,9 +76,10 @@ void Darken(HDC dc, HRGN region, int32_t width, int32_t height) {
     HGDIOBJ old = SelectObject(memory, grey);
     RECT r{0, 0, width, height};
     FillRect(memory, &r, brush);
-    SelectClipRgn(dc, region);
+    const int saved = SaveDC(dc);
+    ExtSelectClipRgn(dc, region, RGN_AND);
     BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCAND);
-    SelectClipRgn(dc, nullptr);
+    RestoreDC(dc, saved);
     SelectObject(memory, old);
     DeleteObject(grey);
   }
@@ -111,10 +112,11 @@ void DrawLayers(HDC dc, const Rect& area, HRGN visible, GraphicsState& g, const 
                    pictures[kSurroundings].picture);
   }
   DrawMapObjects(dc, area, world.map, pictures, false, false);
-  if (visible != nullptr) SelectClipRgn(dc, visible);
+  const int saved = SaveDC(dc);
+  if (visible != nullptr) ExtSelectClipRgn(dc, visible, RGN_AND);
   DrawTanks(dc, area, world.players, g.tanks);
   DrawShots(dc, area, world.shots, pictures);
-  if (visible != nullptr) SelectClipRgn(dc, nullptr);
+  RestoreDC(dc, saved);
   DrawMapObjects(dc, area, world.map, pictures, true, false);
 }
 
@@ -128,8 +130,12 @@ void DrawNormalView(HDC dc, GraphicsState& g, const World& world, const Player& 
     DeleteObject(visible);
     return;
   }
+  // Tiles and pictures at the view's edge stay out of the panel beside it.
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, 0, 0, w, h);
   DrawLayers(dc, area, visible, g, world);
   Darken(dc, hidden, w, h);
+  RestoreDC(dc, saved);
   DeleteObject(hidden);
   DeleteObject(visible);
 }
@@ -256,17 +262,14 @@ void DrawTanks(HDC dc, const Rect& area, const PlayerList& players, TankSprites&
 }
 
 void DrawShots(HDC dc, const Rect& area, const ShotTable& shots, const PictureList& objectPictures) {
+  PictureDcs pictures(dc, objectPictures);
   for (const Shot& shot : shots.slots) {
     if (shot.state == kShotFree) continue;
     const Rect rect = ShotRect(shot);
     if (!Intersects(rect, area)) continue;
     const Rect d = ToDevice(rect, area);
-    if (shot.picture < objectPictures.size()) {
-      const PicturePair& pair = objectPictures[shot.picture];
-      DrawPicture(dc, pair.picture, pair.mask, d.left, d.top, 0, 0, 0, 0, 0, 0);
-    } else {
-      DrawMissingPicture(dc, d);
-    }
+    if (shot.picture < objectPictures.size()) DrawListedPicture(dc, pictures, shot.picture, d.left, d.top);
+    else DrawMissingPicture(dc, d);
   }
 }
 

@@ -32,21 +32,51 @@ int DrawnTankType(uint8_t pictureNumber, const PictureList& bodies, const Pictur
   return types > 0 ? 0 : -1;
 }
 
+namespace {
+
+std::optional<TankSpriteInputs> InputsFor(const Player& p, const PictureList& bodies, const PictureList& barrels) {
+  const int type = DrawnTankType(p.picture, bodies, barrels);
+  if (type < 0) return TankSpriteInputs{nullptr, nullptr, nullptr, nullptr, 0, 0};
+  const PicturePair& body = bodies[type];
+  const PicturePair& barrel = barrels[type];
+  return TankSpriteInputs{body.picture, body.mask, barrel.picture, barrel.mask, TeamColour(p.team), p.id};
+}
+
+// Moves the sprites built from `inputs` from a later slot into slot i.
+bool TakeFromLaterSlot(TankSprites& sprites, size_t i, const TankSpriteInputs& inputs) {
+  for (size_t j = i + 1; j < sprites.bodies.size(); ++j) {
+    if (sprites.builtFrom[j] != inputs) continue;
+    sprites.bodies[i].SwapFrames(sprites.bodies[j]);
+    sprites.barrels[i].SwapFrames(sprites.barrels[j]);
+    std::swap(sprites.builtFrom[i], sprites.builtFrom[j]);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void RebuildTankSprites(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
                         const PictureList& barrels) {
   const size_t slots = std::min(players.size(), sprites.bodies.size());
   for (size_t i = 0; i < slots; ++i) {
     const Player& p = players[i];
-    const int type = DrawnTankType(p.picture, bodies, barrels);
-    if (type < 0) {
+    const std::optional<TankSpriteInputs> inputs = InputsFor(p, bodies, barrels);
+    if (sprites.builtFrom[i] == inputs || TakeFromLaterSlot(sprites, i, *inputs)) continue;
+    sprites.builtFrom[i].reset();
+    if (inputs->body == nullptr) {
       // Nothing to draw the tank with on this computer.
       sprites.bodies[i].Clear();
       sprites.barrels[i].Clear();
+      sprites.builtFrom[i] = inputs;
       continue;
     }
-    const Colour colour = TeamColour(p.team);
-    if (!MakeSprite(sprites.bodies[i], bodies[type], -1, colour, true)) return;
-    if (!MakeSprite(sprites.barrels[i], barrels[type], p.id, colour, true)) return;
+    const int type = DrawnTankType(p.picture, bodies, barrels);
+    if (!MakeSprite(sprites.bodies[i], bodies[type], -1, inputs->colour, true)) return;
+    if (!MakeSprite(sprites.barrels[i], barrels[type], p.id, inputs->colour, true)) return;
+    constexpr size_t kTurns = 360;
+    if (sprites.bodies[i].Frames().size() == kTurns && sprites.barrels[i].Frames().size() == kTurns)
+      sprites.builtFrom[i] = inputs;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "game/graphics/win32/pictures.h"
 #include "game/graphics/win32/rotation_sprite.h"
@@ -13,10 +14,20 @@
 
 namespace bkm {
 
+// What a slot's sprites were built from: equal inputs give equal pixels.
+struct TankSpriteInputs {
+  HBITMAP body, bodyMask, barrel, barrelMask;  // all null: the slot was emptied
+  Colour colour;
+  uint16_t id;
+
+  friend bool operator==(const TankSpriteInputs&, const TankSpriteInputs&) = default;
+};
+
 // Slot i belongs to the player at position i of the player list.
 struct TankSprites {
   std::array<RotationSprite, kMaxPlayers> bodies;
   std::array<RotationSprite, kMaxPlayers> barrels;
+  std::array<std::optional<TankSpriteInputs>, kMaxPlayers> builtFrom;  // none: not built, or stale
 
   size_t PixelBytes() const;
 };
@@ -30,6 +41,10 @@ int DrawnTankType(uint8_t pictureNumber, const PictureList& bodies, const Pictur
 // tinted with the team colour, the barrel numbered with the player's id, all
 // 360 turns. Stops at the first picture that cannot be made; players from
 // there on keep the sprites they had. Positions beyond the slots have none.
+// A slot whose player would get the very sprites it already has, or whose
+// sprites wait in a later slot (the players after one who left move up),
+// keeps or takes them instead of turning them again: a player joining costs
+// the turns of one tank, not of twenty.
 void RebuildTankSprites(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
                         const PictureList& barrels);
 

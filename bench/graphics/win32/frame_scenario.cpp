@@ -1,0 +1,229 @@
+// A timed scenario under Wine with the generated data: the rebuild of every
+// tank sprite for 20 players, and full frames of the largest map with 20
+// tanks and 200 shells in view. Prints each figure with what it is measured
+// against: the 1,000 ms count-down step (goal: under 50 ms) and the 33 ms
+// draw interval (goal: under 25 %).
+//
+//   graphics_frame_scenario <data folder> [frames] [picture.bmp]
+//
+// The optional picture is the last frame's back buffer, for a look at it.
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+#include "game/graphics/win32/scene.h"
+#include "game/world/player_list.h"
+#include "game/world/shot_table.h"
+
+namespace bkm {
+namespace {
+
+constexpr double kCountDownStepMs = 1000;
+constexpr double kJoinGoalMs = 50;
+constexpr double kDrawIntervalMs = 33;
+constexpr int kPlayers = 20;
+constexpr int kShells = 200;
+
+class NoHost : public SceneHost {
+ public:
+  void DrawHud(HDC) override {}
+  void RefreshWindowTitle() override {}
+  void InvalidateMiniMap() override {}
+};
+
+double NowMs() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+struct Figures {
+  double mean, best, worst;
+};
+Figures Summarise(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return {std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), ms.front(), ms.back()};
+}
+
+// 20 tanks of every team and type around the camera tank at (2000, 2000),
+// and 200 shells in view.
+void FillBattle(World& world) {
+  world.players.clear();
+  for (int i = 0; i < kPlayers; ++i) {
+    Player p{};
+    p.id = static_cast<uint16_t>(i);
+    p.team = static_cast<uint8_t>(i % 4);
+    p.picture = static_cast<uint8_t>(i);
+    p.connected = 1;
+    p.x = 2000 + (i == 0 ? 0 : 40 + (i * 37) % 200);
+    p.y = 2000 + (i == 0 ? 0 : ((i * 53) % 300) - 150);
+    p.bodyAngle = static_cast<int16_t>((i * 47) % 360);
+    p.barrelAngle = static_cast<int16_t>((i * 13) % 90);
+    p.scopeDistance = 600;
+    p.hitPoints = 10;
+    world.players.push_back(p);
+  }
+  world.players[0].bodyAngle = 0;
+  world.players[0].barrelAngle = 0;
+  world.ownPlayerId = world.watchedPlayerId = 0;
+  AllocateShotTable(world.shots, kShells);
+  for (int i = 0; i < kShells; ++i) {
+    Shot& s = world.shots.slots[i];
+    s.owner = 0;
+    s.state = kShotFlying;
+    s.picture = i % 10 == 0 ? 3 : 2;
+    s.width = s.height = i % 10 == 0 ? 10 : 5;
+    s.x = 1780 + (i * 29) % 460;
+    s.y = 1830 + (i * 71) % 340;
+  }
+}
+
+bool SaveBitmap(HBITMAP bitmap, SIZE size, const char* path) {
+  BITMAPINFOHEADER h{};
+  h.biSize = sizeof h;
+  h.biWidth = size.cx;
+  h.biHeight = size.cy;
+  h.biPlanes = 1;
+  h.biBitCount = 24;
+  const DWORD stride = (size.cx * 3 + 3) & ~3;
+  std::vector<uint8_t> bits(stride * size.cy);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, bitmap, 0, size.cy, bits.data(), reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER f{};
+  f.bfType = 0x4D42;
+  f.bfOffBits = sizeof f + sizeof h;
+  f.bfSize = f.bfOffBits + static_cast<DWORD>(bits.size());
+  FILE* out = std::fopen(path, "wb");
+  if (out == nullptr) return false;
+  std::fwrite(&f, sizeof f, 1, out);
+  std::fwrite(&h, sizeof h, 1, out);
+  std::fwrite(bits.data(), bits.size(), 1, out);
+  return std::fclose(out) == 0;
+}
+
+// Where the time of a normal-view frame goes, layer by layer, drawn into the
+// back buffer without the vision cone's clip.
+void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
+  world.players[0].sniperMode = 0;
+  HDC windowDc = GetDC(window);
+  HDC dc = CreateCompatibleDC(windowDc);
+  HGDIOBJ old = SelectObject(dc, g.backBuffer);
+  const Rect area = NormalViewArea(world.players[0].x, world.players[0].y, 480, 360);
+  const auto time = [&](const char* what, auto draw) {
+    const double start = NowMs();
+    for (int f = 0; f < frames; ++f) draw();
+    std::printf("  %-28s %.3f ms a frame\n", what, (NowMs() - start) / frames);
+  };
+  const PictureList& p = g.objectPictures;
+  time("background", [&] { DrawBackground(dc, area, world.map.width, world.map.height, p[0].picture, p[1].picture); });
+  time("map objects, back layer", [&] { DrawMapObjects(dc, area, world.map, p, false, false); });
+  time("map objects, front layer", [&] { DrawMapObjects(dc, area, world.map, p, true, false); });
+  time("tanks", [&] { DrawTanks(dc, area, world.players, g.tanks); });
+  time("shells", [&] { DrawShots(dc, area, world.shots, p); });
+  time("present (blit to the window)", [&] {
+    BitBlt(windowDc, 0, 0, 760, 360, dc, 0, 0, SRCCOPY);
+  });
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(window, windowDc);
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 2 || !SetCurrentDirectoryA(argv[1])) {
+    std::fprintf(stderr, "usage: graphics_frame_scenario <data folder> [frames] [picture.bmp]\n");
+    return 2;
+  }
+  const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
+  GraphicsState graphics;
+  LoadObjectPictures(&graphics.objectPictures);
+  LoadTankPictures(&graphics.bodyPictures, &graphics.barrelPictures);
+  World world;
+  if (LoadMapFile("grand.mpd", world.map) != 1) {
+    std::fprintf(stderr, "grand.mpd did not load from %s\n", argv[1]);
+    return 1;
+  }
+  std::printf("data: %zu object pictures, %zu tank types, map %s %d x %d with %zu objects\n",
+              graphics.objectPictures.size(), graphics.bodyPictures.size(), world.map.Name().c_str(),
+              world.map.width, world.map.height, world.map.objects.size());
+  FillBattle(world);
+
+  // The rebuild of every slot, as when the whole player list is new.
+  std::vector<double> rebuild;
+  for (int run = 0; run < 5; ++run) {
+    for (int team = 0; team < kPlayers; ++team) world.players[team].team = static_cast<uint8_t>((team + run) % 4);
+    const double start = NowMs();
+    RebuildTankSprites(graphics.tanks, world.players, graphics.bodyPictures, graphics.barrelPictures);
+    rebuild.push_back(NowMs() - start);
+  }
+  const Figures r = Summarise(rebuild);
+  std::printf("RebuildTankSprites, 20 players, 40 sprites x 360 frames: mean %.1f ms (best %.1f, worst %.1f)\n",
+              r.mean, r.best, r.worst);
+  std::printf("  = %.1f %% of the 1,000 ms count-down step; goal under %.0f ms: %s\n",
+              100 * r.mean / kCountDownStepMs, kJoinGoalMs, r.mean < kJoinGoalMs ? "met" : "NOT met");
+  std::printf("  the 40 sprites hold %.1f MiB of pixel blocks\n", graphics.tanks.PixelBytes() / 1048576.0);
+
+  // A player joins: the list grows by one at the end, a player with a new id.
+  std::vector<double> join;
+  for (int run = 0; run < 5; ++run) {
+    PlayerList before(world.players.begin(), world.players.end() - 1);
+    RebuildTankSprites(graphics.tanks, before, graphics.bodyPictures, graphics.barrelPictures);
+    world.players.back().id = static_cast<uint16_t>(kPlayers + run);
+    const double start = NowMs();
+    RebuildTankSprites(graphics.tanks, world.players, graphics.bodyPictures, graphics.barrelPictures);
+    join.push_back(NowMs() - start);
+  }
+  const Figures j = Summarise(join);
+  std::printf("RebuildTankSprites when a 20th player joins: mean %.1f ms (best %.1f, worst %.1f) = %.1f %% of the "
+              "count-down step; goal under %.0f ms: %s\n",
+              j.mean, j.best, j.worst, 100 * j.mean / kCountDownStepMs, kJoinGoalMs,
+              j.mean < kJoinGoalMs ? "met" : "NOT met");
+
+  HWND window = CreateWindowExW(0, L"STATIC", L"scenario", WS_POPUP, 0, 0, 760, 360, nullptr, nullptr, nullptr,
+                                nullptr);
+  HDC windowDc = GetDC(window);
+  graphics.backBuffer = CreateCompatibleBitmap(windowDc, 760, 360);
+  graphics.backBufferSize = {760, 360};
+  ReleaseDC(window, windowDc);
+  NoHost host;
+  for (bool sniper : {false, true}) {
+    world.players[0].sniperMode = sniper ? 1 : 0;
+    std::vector<double> ms;
+    for (int f = 0; f < frames; ++f) {
+      world.players[0].barrelAngle = static_cast<int16_t>(f % 360);
+      for (Shot& s : world.shots.slots) s.x += (f % 2 == 0) ? 1 : -1;
+      const double start = NowMs();
+      RedrawScene(graphics, window, world, {SessionState::kRunning, 0}, host);
+      ms.push_back(NowMs() - start);
+    }
+    const Figures fr = Summarise(ms);
+    std::printf("RedrawScene, %s view, grand map, 20 tanks, 200 shells, %d frames: mean %.2f ms (best %.2f, "
+                "worst %.2f)\n  = %.1f %% of the 33 ms draw interval; goal under 25 %%: %s\n",
+                sniper ? "sniper" : "normal", frames, fr.mean, fr.best, fr.worst, 100 * fr.mean / kDrawIntervalMs,
+                fr.mean < 0.25 * kDrawIntervalMs ? "met" : "NOT met");
+  }
+  PrintBreakdown(graphics, world, window, frames);
+  if (argc > 3) {
+    world.players[0].sniperMode = 0;
+    world.players[0].barrelAngle = 20;
+    RedrawScene(graphics, window, world, {SessionState::kRunning, 0}, host);
+    std::printf("last frame saved: %s\n", SaveBitmap(graphics.backBuffer, graphics.backBufferSize, argv[3]) ? argv[3] : "failed");
+  }
+  DestroyWindow(window);
+  return 0;
+}
+
+}  // namespace
+}  // namespace bkm
+
+int main(int argc, char** argv) { return bkm::Run(argc, argv); }
