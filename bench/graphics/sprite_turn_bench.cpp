@@ -80,6 +80,18 @@ void BM_TurnOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnOneFrame)->Arg(32)->Arg(44);
 
+void BM_QuarterTurnOneFrame(benchmark::State& state) {
+  const int32_t w = static_cast<int32_t>(state.range(0)), h = w + 7;
+  std::vector<uint8_t> src(DibStride(w) * h, 0x80);
+  std::vector<uint8_t> dst(DibStride(h) * w);
+  for (auto _ : state) {
+    QuarterTurnPixels(dst.data(), h, w, DibStride(h), src.data(), w, h, DibStride(w));
+    benchmark::DoNotOptimize(dst.data());
+  }
+  state.SetBytesProcessed(state.iterations() * dst.size());
+}
+BENCHMARK(BM_QuarterTurnOneFrame)->Arg(32)->Arg(55);
+
 }  // namespace
 }  // namespace bkm
 

@@ -40,17 +40,34 @@ void TurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstSt
   }
 }
 
+namespace {
+
+void Copy3(uint8_t* d, const uint8_t* s) {
+  d[0] = s[0];
+  d[1] = s[1];
+  d[2] = s[2];
+}
+
+// One pixel as one 4-byte move: the fourth byte written belongs to the next
+// pixel, which is written after it, and the fourth byte read lies inside the
+// block as long as the pixel is neither the first nor the last of its row.
+void Copy4(uint8_t* d, const uint8_t* s) {
+  uint32_t v;
+  std::memcpy(&v, s, 4);
+  std::memcpy(d, &v, 4);
+}
+
+}  // namespace
+
 void QuarterTurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstStride, const uint8_t* src,
                        int32_t, int32_t, int32_t srcStride) {
   for (int32_t j = 0; j < dstHeight; ++j) {
     // Destination row j is source column j, read from the top source row down.
     uint8_t* d = dst + static_cast<std::ptrdiff_t>(j) * dstStride;
     const uint8_t* s = src + static_cast<std::ptrdiff_t>(dstWidth - 1) * srcStride + j * 3;
-    for (int32_t i = 0; i < dstWidth; ++i, d += 3, s -= srcStride) {
-      d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
-    }
+    Copy3(d, s);
+    for (int32_t i = 1; i < dstWidth - 1; ++i) Copy4(d + i * 3, s - static_cast<std::ptrdiff_t>(i) * srcStride);
+    if (dstWidth > 1) Copy3(d + (dstWidth - 1) * 3, s - static_cast<std::ptrdiff_t>(dstWidth - 1) * srcStride);
   }
 }
 
