@@ -4,9 +4,11 @@
 // against: the 1,000 ms count-down step (goal: under 50 ms) and the 33 ms
 // draw interval (goal: under 25 %).
 //
-//   graphics_frame_scenario <data folder> [frames] [picture.bmp]
+//   graphics_frame_scenario <data folder> [frames] [picture folder]
 //
-// The optional picture is the last frame's back buffer, for a look at it.
+// With a picture folder it also saves frames there as bitmaps, for a look:
+// the crowded frame, and a lone tank on the default map with its count down,
+// its normal view and its scope.
 #include <windows.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "game/graphics/win32/scene.h"
@@ -139,9 +142,50 @@ void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
   ReleaseDC(window, windowDc);
 }
 
+void SaveFrame(const GraphicsState& g, const std::string& path) {
+  std::printf("saved %s: %s\n", path.c_str(), SaveBitmap(g.backBuffer, g.backBufferSize, path.c_str()) ? "yes" : "FAILED");
+}
+
+// One tank alone on the default map, at its first team base, as a host sees
+// a battle it starts by itself; then its count-down screen and its scope.
+void SaveLoneBattle(GraphicsState& g, HWND window, NoHost& host, const std::string& folder) {
+  World world;
+  if (LoadMapFile("beta.mpd", world.map) != 1) return;
+  Player p{};
+  p.connected = 1;
+  p.hitPoints = 10;
+  p.scopeDistance = 500;
+  // Battle setup gives the lone team the first base; the others stay unowned.
+  for (MapObject& o : world.map.objects) {
+    if (o.kind != static_cast<uint8_t>(ObjectKind::kTeamBase)) continue;
+    o.team = 0;
+    p.x = (o.left + o.right) / 2.0 + 120;
+    p.y = (o.top + o.bottom) / 2.0 + 60;
+    break;
+  }
+  p.bodyAngle = 300;
+  p.barrelAngle = 70;
+  world.players = {p};
+  world.ownPlayerId = world.watchedPlayerId = 0;
+  AllocateShotTable(world.shots, 10);
+  world.shots.slots[0].state = kShotFlying;
+  world.shots.slots[0].picture = 2;
+  world.shots.slots[0].width = world.shots.slots[0].height = 5;
+  world.shots.slots[0].x = p.x + 60 * std::cos(10 * 3.141592654 / 180);
+  world.shots.slots[0].y = p.y - 60 * std::sin(10 * 3.141592654 / 180);
+  RebuildTankSprites(g.tanks, world.players, g.bodyPictures, g.barrelPictures);
+  RedrawScene(g, window, world, {SessionState::kCountDown, 3}, host);
+  SaveFrame(g, folder + "\\beta_countdown.bmp");
+  RedrawScene(g, window, world, {SessionState::kRunning, 0}, host);
+  SaveFrame(g, folder + "\\beta_lone.bmp");
+  world.players[0].sniperMode = 1;
+  RedrawScene(g, window, world, {SessionState::kRunning, 0}, host);
+  SaveFrame(g, folder + "\\beta_sniper.bmp");
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2 || !SetCurrentDirectoryA(argv[1])) {
-    std::fprintf(stderr, "usage: graphics_frame_scenario <data folder> [frames] [picture.bmp]\n");
+    std::fprintf(stderr, "usage: graphics_frame_scenario <data folder> [frames] [picture folder]\n");
     return 2;
   }
   const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
@@ -214,10 +258,12 @@ int Run(int argc, char** argv) {
   }
   PrintBreakdown(graphics, world, window, frames);
   if (argc > 3) {
+    const std::string folder = argv[3];
     world.players[0].sniperMode = 0;
     world.players[0].barrelAngle = 20;
     RedrawScene(graphics, window, world, {SessionState::kRunning, 0}, host);
-    std::printf("last frame saved: %s\n", SaveBitmap(graphics.backBuffer, graphics.backBufferSize, argv[3]) ? argv[3] : "failed");
+    SaveFrame(graphics, folder + "\\grand_crowded.bmp");
+    SaveLoneBattle(graphics, window, host, folder);
   }
   DestroyWindow(window);
   return 0;
