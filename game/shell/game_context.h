@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/map_file.h"
-#include "common/random.h"
 #include "game/input/input_state.h"
 #include "game/shell/settings.h"
+#include "game/world/session/session_state.h"
+#include "game/world/world.h"
 
 namespace bkm {
 
@@ -38,21 +38,26 @@ struct GamePlain {
   WindowHandle chatInputWindow;
   WindowHandle lobbyWindow;
 
+  // The modal settings dialogs while they are open, so that the end of a
+  // client's count down can close them.
+  WindowHandle userSettingsDialog;
+  WindowHandle directEntryDialog;
+  WindowHandle roomSettingsDialog;
+  WindowHandle gameSettingsDialog;
+
   Settings settings;
   char directEntryHost[257];
 
-  uint16_t ownPlayerId;
-  uint16_t watchedPlayerId;
+  Session session;  // the battle state and its count
   int32_t roomRegistered;
 };
 
 struct GameContext {
   GamePlain plain;
 
-  // Object layer.
-  MapData map;
-  std::vector<MapObject> pristineObjects;
-  Random random;
+  // Object layer. The world holds the map, its pristine copy, the players,
+  // the own and watched player ids and the one random generator.
+  World world;
 };
 
 }  // namespace bkm

@@ -17,8 +17,8 @@ ControlScene SceneOf(App& app) {
   GamePlain& p = app.ctx.plain;
   ControlScene scene;
   scene.hosting = p.clientFlag == 0;
-  scene.ownPlayerId = p.ownPlayerId;
-  scene.watchedPlayerId = &p.watchedPlayerId;
+  scene.ownPlayerId = app.ctx.world.ownPlayerId;
+  scene.watchedPlayerId = &app.ctx.world.watchedPlayerId;
   return scene;
 }
 

@@ -1,9 +1,14 @@
 // The game process: the one GameContext and the shell's own ports and handles.
 #pragma once
 
+#include <winsock2.h>
 #include <windows.h>
 
+#include "game/net/room_host.h"
+#include "game/net/win32/winsock_port.h"
+#include "game/net/wire.h"
 #include "game/shell/game_context.h"
+#include "game/shell/win32/commands_room.h"
 #include "game/shell/win32/error_reporting.h"
 
 namespace bkm {
@@ -31,6 +36,13 @@ struct App {
   MessageBoxes messages{&ctx.plain.mainWindow};
   HACCEL accelerators = nullptr;
 
+  // The room's network: Winsock posting WM_USER+1 to the main window, the
+  // framing layer and the host's side of a room.
+  WinsockPort sockets{nullptr, kMsgRoomSocket};
+  Wire wire{sockets, ctx.world.ownPlayerId};
+  RoomHostAdapter roomShell{*this};
+  RoomHost roomHost{{sockets, wire, ctx.world, messages, roomShell, roomShell, ctx.plain.roomSocket}};
+
   HWND MainWindow() const { return static_cast<HWND>(ctx.plain.mainWindow); }
   HINSTANCE Instance() const { return static_cast<HINSTANCE>(ctx.plain.instance); }
 };
@@ -38,9 +50,6 @@ struct App {
 App& TheApp();
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The title of the main window for the idle state and the others.
-void SetMainTitle(App& app, const char* state_format, int count);
 
 void ShowAboutBox(App& app);
 

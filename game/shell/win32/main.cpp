@@ -36,8 +36,9 @@ void SaveSettingsFile(const GameContext& ctx) {
 }
 
 void LoadStartMap(GameContext& ctx) {
-  if (LoadMapFile(ctx.plain.settings.map, ctx.map) == 0) ctx.map = EmptyMap();
-  ctx.pristineObjects = ctx.map.objects;
+  World& world = ctx.world;
+  if (LoadMapFile(ctx.plain.settings.map, world.map) == 0) world.map = EmptyMap();
+  RefreshPristineCopy(world);
 }
 
 bool CreateMainWindow(App& app) {
@@ -120,7 +121,7 @@ int Run(HINSTANCE instance) {
   GamePlain& p = ctx.plain;
 
   std::memset(&p, 0, sizeof p);
-  ctx.random.Seed(static_cast<uint32_t>(std::time(nullptr)));
+  ctx.world.random.Seed(static_cast<uint32_t>(std::time(nullptr)));
   const uint8_t version[4] = {1, 0, 0, 4};
   std::memcpy(p.version, version, sizeof version);
   ReadVersionInfo(p.productName, p.versionText, p.legalNotice);
@@ -128,8 +129,8 @@ int Run(HINSTANCE instance) {
   p.roomSocket = INVALID_SOCKET;
   p.clientFlag = 1;
   p.instance = instance;
-  p.ownPlayerId = kNoPlayer;
-  p.watchedPlayerId = kNoPlayer;
+  ctx.world.ownPlayerId = kNoPlayer;
+  ctx.world.watchedPlayerId = kNoPlayer;
   WinmmJoystick joystick;
   p.joystickId = ProbeJoystick(joystick, p.input.joystick);
 
@@ -148,7 +149,8 @@ int Run(HINSTANCE instance) {
 
   const int result = RunMessageLoop(app);
 
-  ctx.map.objects.clear();
+  FreeShotTable(ctx.world.shots);
+  ctx.world.map.objects.clear();
   WSACleanup();
   SaveSettingsFile(ctx);
   return result;

@@ -1,48 +1,42 @@
 // The main window's procedure: the hub that routes commands, timers, keys,
 // socket events and the game's own messages to their owners.
+#include <winsock2.h>
 #include <windows.h>
+#include <windowsx.h>
 #include <imm.h>
 
-#include <cstdio>
-
+#include "game/input/win32/input_shell.h"
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
-#include "game/shell/win32/wide_text.h"
+#include "game/shell/win32/commands.h"
 
 namespace bkm {
 
 namespace {
 
-constexpr int kPanelWidth = 280;
+constexpr int kChatListHeight = 200;
+constexpr int kFirstShowLift = 100;
 
-// A command runs only when menu 101 holds an item with its id.
+// A command runs only when menu 101 holds an item with its id. A disabled
+// item's accelerator never arrives here: the accelerator translation skips
+// it. Commands the program sends itself arrive whatever the item's state.
 bool IsMenuCommand(HWND window, UINT id) {
   return GetMenuState(GetMenu(window), id, MF_BYCOMMAND) != static_cast<UINT>(-1);
 }
 
-// Sizes the window for a client area of the view plus the panel and centres
-// it on the screen.
-void SizeForView(App& app) {
-  const GameSetting& g = app.ctx.plain.settings.game;
-  RECT r{0, 0, g.viewWidth + kPanelWidth, g.viewHeight};
-  AdjustWindowRect(&r, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, TRUE);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-  SetWindowPos(app.MainWindow(), nullptr, x, y, w, h, SWP_NOZORDER | SWP_SHOWWINDOW);
-}
-
 void OnFirstShow(App& app) {
   HWND main = app.MainWindow();
-  SetMainTitle(app, "IDLE", 0);
-  app.ctx.plain.ownPlayerId = app.ctx.plain.clientFlag == 0 ? 0 : kNoPlayer;
+  EnterSessionState(app, SessionState::kIdle);
+  app.ctx.world.ownPlayerId = app.ctx.plain.clientFlag == 0 ? 0 : kNoPlayer;
   ShowWindow(main, SW_RESTORE);
-  SizeForView(app);
+  ResetMainView(app);
   RECT r;
   GetWindowRect(main, &r);
-  SetWindowPos(main, nullptr, r.left, r.top - 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(main, nullptr, r.left, r.top - kFirstShowLift, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   GetWindowRect(main, &r);
   HWND chatList = static_cast<HWND>(app.ctx.plain.chatListWindow);
-  SetWindowPos(chatList, nullptr, r.left, r.bottom, r.right - r.left, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(chatList, nullptr, r.left, r.bottom, r.right - r.left, kChatListHeight,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   UpdateWindow(main);
   ShowWindow(chatList, SW_SHOWNOACTIVATE);
   SetFocus(main);
@@ -52,26 +46,27 @@ void OnFirstShow(App& app) {
   }
 }
 
-void OnCommand(App& app, UINT id) {
-  HWND main = app.MainWindow();
-  switch (id) {
-    case ID_APP_ABOUT:
-      ShowAboutBox(app);
-      break;
-    case ID_APP_EXIT:
-      SendMessageW(main, WM_CLOSE, 0, 0);
-      break;
-    default:
-      break;
-  }
-}
-
 void CloseImeOf(HWND window) {
   HIMC context = ImmGetContext(window);
   if (context) {
     ImmSetOpenStatus(context, FALSE);
     ImmReleaseContext(window, context);
   }
+}
+
+// The host removes the player whose line of the panel was double-clicked.
+void OnDoubleClick(App& app, LPARAM lParam) {
+  if (app.ctx.plain.clientFlag != 0 || app.ctx.plain.session.state == SessionState::kRunning) return;
+  const int row = PanelRowAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), app.ctx.world.players.size());
+  if (row >= 0) app.roomHost.KickPlayer(row);
+}
+
+void OnRoomSocket(App& app, WPARAM wParam, LPARAM lParam) {
+  if (app.ctx.plain.clientFlag == 0) {
+    OnRoomSocketMessage(app.roomHost, wParam, lParam);
+    return;
+  }
+  // A client's socket events (connect, read, close) go to the room client here.
 }
 
 void OnDestroy(App& app, HWND window) {
@@ -84,18 +79,11 @@ void OnDestroy(App& app, HWND window) {
 
 }  // namespace
 
-void SetMainTitle(App& app, const char* state_text, int count) {
-  char state[64];
-  std::snprintf(state, sizeof state, state_text, count);
-  char title[128];
-  std::snprintf(title, sizeof title, "Brakmor - %s - %s", app.ctx.map.Name().c_str(), state);
-  SetWindowTextCp932(app.MainWindow(), title);
-}
-
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   App& app = TheApp();
   switch (message) {
     case WM_CREATE:
+      app.sockets.SetWindow(window);
       SetTimer(window, kTimerGamepad, 50, nullptr);
       SetTimer(window, kTimerUpkeep, 1000, nullptr);
       return 0;
@@ -105,28 +93,60 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
+    case WM_MOVE:
+    case WM_MOVING:
+      FollowMainWindow(app);
+      break;
     case WM_SETFOCUS:
       CloseImeOf(window);
       return 0;
     case WM_PAINT: {
+      // The renderer's PresentFrame (the back buffer to the window) takes
+      // this over once the graphics state is part of the App.
       PAINTSTRUCT ps;
       BeginPaint(window, &ps);
       EndPaint(window, &ps);
       return 0;
     }
+    case WM_KEYDOWN:
+      OnKeyDown(app, wParam, lParam);
+      return 0;
+    case WM_KEYUP:
+      OnKeyUp(app, wParam, lParam);
+      return 0;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
-      // Commands the program sends itself (lParam 0, not from an accelerator
-      // or the menu) still pass the gate of the menu's items.
-      if (IsMenuCommand(window, id)) OnCommand(app, id);
+      if (!IsMenuCommand(window, id)) return 0;
+      if (id == ID_APP_ABOUT) {
+        ShowAboutBox(app);
+      } else {
+        RunCommand(app, id);
+      }
       return 0;
     }
+    case WM_TIMER:
+      if (wParam == kTimerGamepad) {
+        PollGamepad(app);
+      } else {
+        OnMainTimer(app, wParam);
+      }
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      OnDoubleClick(app, lParam);
+      return 0;
+    case kMsgRoomSocket:
+      OnRoomSocket(app, wParam, lParam);
+      return 0;
     case kMsgFirstShow:
       OnFirstShow(app);
       return 0;
+    case kMsgRedraw:
+      // The renderer's RedrawScene (one battlefield frame) plugs in here.
+      return 0;
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      break;
   }
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace bkm
