@@ -156,11 +156,22 @@ void DrawSniperView(HDC dc, GraphicsState& g, const World& world, const Player& 
 
 }  // namespace
 
-GraphicsState::~GraphicsState() {
-  FreePictures(objectPictures);
-  FreePictures(bodyPictures);
-  FreePictures(barrelPictures);
-  if (backBuffer != nullptr) DeleteObject(backBuffer);
+GraphicsState::~GraphicsState() { ReleaseGraphics(*this); }
+
+void ReleaseGraphics(GraphicsState& g) {
+  for (size_t i = 0; i < g.tanks.bodies.size(); ++i) {
+    g.tanks.bodies[i].Clear();
+    g.tanks.barrels[i].Clear();
+    g.tanks.builtFrom[i].reset();
+  }
+  g.ownTankPreview.body.Clear();
+  g.ownTankPreview.barrel.Clear();
+  FreePictures(g.objectPictures);
+  FreePictures(g.bodyPictures);
+  FreePictures(g.barrelPictures);
+  if (g.backBuffer != nullptr) DeleteObject(g.backBuffer);
+  g.backBuffer = nullptr;
+  g.backBufferSize = {0, 0};
 }
 
 void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth, int32_t viewHeight, bool centre) {

@@ -35,6 +35,10 @@ struct GraphicsState {
   ~GraphicsState();
 };
 
+// Deletes the pictures, the sprites' frames and the back buffer (at
+// shut-down; the destructor does it too).
+void ReleaseGraphics(GraphicsState& graphics);
+
 // What the scene asks of the rest of the game.
 class SceneHost {
  public:
