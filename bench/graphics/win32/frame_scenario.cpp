@@ -183,6 +183,31 @@ void SaveLoneBattle(GraphicsState& g, HWND window, NoHost& host, const std::stri
   SaveFrame(g, folder + "\\beta_sniper.bmp");
 }
 
+// Where a from-scratch rebuild spends its time: making the tinted and
+// numbered pictures with GDI, reading them into frame 0, and the turns.
+void PrintRebuildBreakdown(const GraphicsState& g, const World& world) {
+  double make = 0, create = 0, turn = 0;
+  RotationSprite sprite;
+  for (const Player& p : world.players) {
+    const int type = DrawnTankType(p.picture, g.bodyPictures, g.barrelPictures);
+    for (const PictureList* list : {&g.bodyPictures, &g.barrelPictures}) {
+      const PicturePair& pair = (*list)[type];
+      double t = NowMs();
+      HBITMAP tinted = MakeTankPicture(pair.picture, list == &g.barrelPictures ? p.id : -1, true, TeamColour(p.team));
+      make += NowMs() - t;
+      t = NowMs();
+      sprite.Create(tinted, pair.mask);
+      create += NowMs() - t;
+      t = NowMs();
+      sprite.BuildRotations();
+      turn += NowMs() - t;
+      DeleteObject(tinted);
+    }
+  }
+  std::printf("  of which: tinted pictures %.1f ms, frame 0 read %.1f ms, 359 turns x 40 sprites %.1f ms\n", make,
+              create, turn);
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2 || !SetCurrentDirectoryA(argv[1])) {
     std::fprintf(stderr, "usage: graphics_frame_scenario <data folder> [frames] [picture folder]\n");
@@ -216,6 +241,8 @@ int Run(int argc, char** argv) {
   std::printf("  = %.1f %% of the 1,000 ms count-down step; goal under %.0f ms: %s\n",
               100 * r.mean / kCountDownStepMs, kJoinGoalMs, r.mean < kJoinGoalMs ? "met" : "NOT met");
   std::printf("  the 40 sprites hold %.1f MiB of pixel blocks\n", graphics.tanks.PixelBytes() / 1048576.0);
+
+  PrintRebuildBreakdown(graphics, world);
 
   // A player joins: the list grows by one at the end, a player with a new id.
   std::vector<double> join;

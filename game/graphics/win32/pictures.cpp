@@ -41,6 +41,21 @@ void TileBitmap(HDC dc, HBITMAP picture, HBITMAP mask, const Rect& area, const R
   TilePicture(dc, pictureDc.Dc(), maskDc.Dc(), size.cx, size.cy, area, rect, fromRight, fromBottom);
 }
 
+// A 32-bit DIB section: it holds every colour of the display's bitmaps
+// exactly and is selected into a memory context many times faster than a
+// device bitmap under Wine; tank pictures are selected five times each.
+HBITMAP CreateTrueColourBitmap(HDC dc, int32_t width, int32_t height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  return CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
 // The number drawn four times in black around its place, then in white on it.
 void WriteOutlinedNumber(HDC dc, int32_t number, int32_t width, int32_t height) {
   HFONT font = CreateFontW(10, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_TT_PRECIS,
@@ -81,8 +96,8 @@ HBITMAP MakeTankPicture(HBITMAP picture, int32_t number, bool tint, Colour colou
   HDC display = GetDC(nullptr);
   HDC resultDc = display ? CreateCompatibleDC(display) : nullptr;
   HDC workDc = display ? CreateCompatibleDC(display) : nullptr;
-  HBITMAP result = display ? CreateCompatibleBitmap(display, size.cx, size.cy) : nullptr;
-  HBITMAP tintBitmap = display && tint ? CreateCompatibleBitmap(display, size.cx, size.cy) : nullptr;
+  HBITMAP result = display ? CreateTrueColourBitmap(display, size.cx, size.cy) : nullptr;
+  HBITMAP tintBitmap = display && tint ? CreateTrueColourBitmap(display, size.cx, size.cy) : nullptr;
   const bool made = display && resultDc && workDc && result && (!tint || tintBitmap);
   if (made) {
     HGDIOBJ oldResult = SelectObject(resultDc, result);
