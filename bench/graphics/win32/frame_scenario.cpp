@@ -204,7 +204,7 @@ void PrintRebuildBreakdown(const GraphicsState& g, const World& world) {
       DeleteObject(tinted);
     }
   }
-  std::printf("  of which: tinted pictures %.1f ms, frame 0 read %.1f ms, 359 turns x 40 sprites %.1f ms\n", make,
+  std::printf("  of which: tinted pictures %.1f ms, frame 0 (with freeing the old frames) %.1f ms, 359 turns x 40 sprites %.1f ms\n", make,
               create, turn);
 }
 

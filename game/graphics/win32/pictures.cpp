@@ -44,7 +44,7 @@ void TileBitmap(HDC dc, HBITMAP picture, HBITMAP mask, const Rect& area, const R
 // A 32-bit DIB section: it holds every colour of the display's bitmaps
 // exactly and is selected into a memory context many times faster than a
 // device bitmap under Wine; tank pictures are selected five times each.
-HBITMAP CreateTrueColourBitmap(HDC dc, int32_t width, int32_t height) {
+HBITMAP CreateTrueColourBitmap(int32_t width, int32_t height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -53,7 +53,7 @@ HBITMAP CreateTrueColourBitmap(HDC dc, int32_t width, int32_t height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  return CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
 // The number drawn four times in black around its place, then in white on it.
@@ -91,14 +91,14 @@ SIZE BitmapSize(HBITMAP bitmap) {
 HBITMAP MakeTankPicture(HBITMAP picture, int32_t number, bool tint, Colour colour) {
   if (picture == nullptr) return nullptr;
   const SIZE size = BitmapSize(picture);
-  // The screen's device context serves as the display's: a new display
-  // context costs over a millisecond under Wine, four times per player.
-  HDC display = GetDC(nullptr);
-  HDC resultDc = display ? CreateCompatibleDC(display) : nullptr;
-  HDC workDc = display ? CreateCompatibleDC(display) : nullptr;
-  HBITMAP result = display ? CreateTrueColourBitmap(display, size.cx, size.cy) : nullptr;
-  HBITMAP tintBitmap = display && tint ? CreateTrueColourBitmap(display, size.cx, size.cy) : nullptr;
-  const bool made = display && resultDc && workDc && result && (!tint || tintBitmap);
+  // Memory contexts compatible with the screen stand for the display's
+  // information context: opening one (or the screen's own) costs about a
+  // millisecond under Wine, and a rebuild makes 40 tank pictures.
+  HDC resultDc = CreateCompatibleDC(nullptr);
+  HDC workDc = CreateCompatibleDC(nullptr);
+  HBITMAP result = CreateTrueColourBitmap(size.cx, size.cy);
+  HBITMAP tintBitmap = tint ? CreateTrueColourBitmap(size.cx, size.cy) : nullptr;
+  const bool made = resultDc && workDc && result && (!tint || tintBitmap);
   if (made) {
     HGDIOBJ oldResult = SelectObject(resultDc, result);
     HGDIOBJ oldWork = SelectObject(workDc, picture);
@@ -123,7 +123,6 @@ HBITMAP MakeTankPicture(HBITMAP picture, int32_t number, bool tint, Colour colou
   if (tintBitmap) DeleteObject(tintBitmap);
   if (workDc) DeleteDC(workDc);
   if (resultDc) DeleteDC(resultDc);
-  if (display) ReleaseDC(nullptr, display);
   return result;
 }
 

@@ -48,33 +48,35 @@ RotationSprite::~RotationSprite() {
 bool RotationSprite::Create(HBITMAP image, HBITMAP mask) {
   if (image == nullptr) return false;
   Clear();
-  HDC dc = GetDC(nullptr);  // the screen's context; a new display context is dear
+  // A memory context compatible with the screen serves GetDIBits; opening
+  // the display's (or the screen's own) costs about a millisecond under Wine.
+  HDC dc = CreateCompatibleDC(nullptr);
   if (dc == nullptr) return false;
   const BITMAP size = SizeOf(image);
   if (mask != nullptr) {
     const BITMAP maskSize = SizeOf(mask);
     if (maskSize.bmWidth != size.bmWidth || maskSize.bmHeight != size.bmHeight) {
-      ReleaseDC(nullptr, dc);
+      DeleteDC(dc);
       return false;
     }
   }
   SpriteFrame f = EmptyFrame(size.bmWidth, size.bmHeight);
   f.bits = AllocBlock(BlockBytes(f));
   if (f.bits == nullptr) {
-    ReleaseDC(nullptr, dc);
+    DeleteDC(dc);
     return false;
   }
   ReadPixels(dc, image, f, f.bits);
   if (mask != nullptr) {
     f.maskBits = AllocBlock(BlockBytes(f));
     if (f.maskBits == nullptr) {
-      ReleaseDC(nullptr, dc);
+      DeleteDC(dc);
       FreeBlock(f.bits);
       return false;
     }
     ReadPixels(dc, mask, f, f.maskBits);
   }
-  ReleaseDC(nullptr, dc);
+  DeleteDC(dc);
   frames.push_back(f);
   return true;
 }
