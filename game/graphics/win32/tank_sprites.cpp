@@ -6,8 +6,8 @@ namespace bkm {
 
 namespace {
 
-// Frame 0 of a tinted (and numbered) tank picture; the tinted copy is
-// deleted right after the sprite has read it.
+// A sprite of a tinted (and numbered) tank picture, turned when asked; the
+// tinted copy is deleted right after the sprite has read it.
 bool MakeSprite(RotationSprite& sprite, const PicturePair& pair, int32_t number, Colour colour, bool turns) {
   HBITMAP tinted = MakeTankPicture(pair.picture, number, true, colour);
   if (tinted == nullptr) return false;
