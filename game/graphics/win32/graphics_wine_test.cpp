@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/graphics/team_colour.h"
 #include "game/graphics/win32/pictures.h"
@@ -362,6 +364,79 @@ TEST(TankSprites, EveryPlayerSlotGetsItsTintedTurnsAndMissingTypesFallBackToType
 
 // ---------------------------------------------------------------------------
 // Pictures, tiles and map objects
+
+// A folder of its own, the current directory while it lives, with the
+// picture files a test writes.
+class PictureFolder {
+ public:
+  PictureFolder() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    root_ = std::string(temp) + "bkm_graphics_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(root_.c_str(), nullptr);
+    CreateDirectoryA((root_ + "\\PIC").c_str(), nullptr);
+    CreateDirectoryA((root_ + "\\MASK").c_str(), nullptr);
+    GetCurrentDirectoryA(MAX_PATH, previous_);
+    SetCurrentDirectoryA(root_.c_str());
+  }
+  ~PictureFolder() {
+    SetCurrentDirectoryA(previous_);
+    for (const std::string& f : files_) DeleteFileA((root_ + "\\" + f).c_str());
+    RemoveDirectoryA((root_ + "\\PIC").c_str());
+    RemoveDirectoryA((root_ + "\\MASK").c_str());
+    RemoveDirectoryA(root_.c_str());
+  }
+  // A 4 x 2 24-bit bitmap file of one colour.
+  void Write(const std::string& name, Rgb colour) {
+    const uint8_t row[12] = {colour.b, colour.g, colour.r, colour.b, colour.g, colour.r,
+                             colour.b, colour.g, colour.r, colour.b, colour.g, colour.r};
+    BITMAPFILEHEADER f{0x4D42, 14 + 40 + 24, 0, 0, 14 + 40};
+    BITMAPINFOHEADER h{40, 4, 2, 1, 24, BI_RGB, 24, 0, 0, 0, 0};
+    FILE* out = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << name;
+    std::fwrite(&f, 14, 1, out);
+    std::fwrite(&h, 40, 1, out);
+    std::fwrite(row, 12, 1, out);
+    std::fwrite(row, 12, 1, out);
+    std::fclose(out);
+    files_.push_back(name);
+  }
+
+ private:
+  std::string root_;
+  char previous_[MAX_PATH];
+  std::vector<std::string> files_;
+};
+
+TEST(PictureLoading, ListsEndAtTheFirstGapAndMasksAreOptional) {
+  PictureFolder folder;
+  for (const char* name : {"PIC\\0.bmp", "PIC\\1.bmp", "PIC\\3.bmp", "MASK\\0.bmp", "PIC\\body_0.bmp",
+                           "PIC\\barrel_0.bmp", "MASK\\body_0.bmp", "PIC\\body_1.bmp", "PIC\\barrel_1.bmp",
+                           "PIC\\body_2.bmp", "MASK\\barrel_2.bmp"})
+    folder.Write(name, {10, 20, 30});
+  PictureList objects;
+  ASSERT_TRUE(LoadObjectPictures(&objects));
+  ASSERT_EQ(objects.size(), 2u);  // 3.bmp lies beyond the gap at 2
+  EXPECT_NE(objects[0].mask, nullptr);
+  EXPECT_EQ(objects[1].mask, nullptr);
+  EXPECT_EQ(BitmapSize(objects[1].picture).cx, 4);
+  Canvas c(8, 8);
+  DrawPicture(c.Dc(), objects[1].picture, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(c.At(3, 1), (Rgb{10, 20, 30}));
+
+  PictureList bodies, barrels;
+  ASSERT_TRUE(LoadTankPictures(&bodies, &barrels));
+  EXPECT_EQ(bodies.size(), 2u);  // body 2 has no barrel: no tank type
+  EXPECT_EQ(barrels.size(), 2u);
+  EXPECT_NE(bodies[0].mask, nullptr);
+  EXPECT_EQ(barrels[0].mask, nullptr);
+  EXPECT_FALSE(LoadObjectPictures(nullptr));
+  EXPECT_FALSE(LoadTankPictures(&bodies, nullptr));
+  FreePictures(objects);
+  FreePictures(bodies);
+  FreePictures(barrels);
+  EXPECT_TRUE(objects.empty());
+}
 
 TEST(Pictures, DrawPictureUsesTheMaskOrCopiesOpaque) {
   MaskedPicture p(8, 8, {2, 2, 6, 6}, {10, 200, 30});
