@@ -3,6 +3,7 @@
 #include "game/input/controls.h"
 #include "game/input/gamepad.h"
 #include "game/input/win32/winmm_joystick.h"
+#include "game/input/wire_control_sender.h"
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
 
@@ -10,15 +11,17 @@ namespace bkm {
 
 namespace {
 
-// What the controls act on at this moment. The session state, the player list
-// and the room's wire are not part of GameContext yet; until they are, no
-// battle runs here and the controls produce nothing but the chat keys.
-ControlScene SceneOf(App& app) {
+// What the controls act on at this moment: on a client, `sender` carries the
+// control messages to the host over the room socket.
+ControlScene SceneOf(App& app, ControlSender& sender) {
   GamePlain& p = app.ctx.plain;
   ControlScene scene;
+  scene.running = p.session.state == SessionState::kRunning;
   scene.hosting = p.clientFlag == 0;
+  scene.players = &app.ctx.world.players;
   scene.ownPlayerId = app.ctx.world.ownPlayerId;
   scene.watchedPlayerId = &app.ctx.world.watchedPlayerId;
+  scene.sender = &sender;
   return scene;
 }
 
@@ -37,7 +40,8 @@ void OpenChatInput(App& app, WPARAM mode) {
 
 void OnKeyDown(App& app, WPARAM virtualKey, LPARAM) {
   GamePlain& p = app.ctx.plain;
-  const ControlScene scene = SceneOf(app);
+  WireControlSender sender(app.wire, p.roomSocket);
+  const ControlScene scene = SceneOf(app, sender);
   switch (OnKeyDown(p.input, p.settings.keys, scene, static_cast<uint32_t>(virtualKey))) {
     case KeyOutcome::kChatToEverybody:
       OpenChatInput(app, 0);
@@ -52,13 +56,15 @@ void OnKeyDown(App& app, WPARAM virtualKey, LPARAM) {
 
 void OnKeyUp(App& app, WPARAM virtualKey, LPARAM) {
   GamePlain& p = app.ctx.plain;
-  OnKeyUp(p.input, p.settings.keys, SceneOf(app), static_cast<uint32_t>(virtualKey));
+  WireControlSender sender(app.wire, p.roomSocket);
+  OnKeyUp(p.input, p.settings.keys, SceneOf(app, sender), static_cast<uint32_t>(virtualKey));
 }
 
 void PollGamepad(App& app) {
   GamePlain& p = app.ctx.plain;
   WinmmJoystick joystick;
-  PollGamepad(p.input, p.settings.pad, p.joystickId, joystick, SceneOf(app));
+  WireControlSender sender(app.wire, p.roomSocket);
+  PollGamepad(p.input, p.settings.pad, p.joystickId, joystick, SceneOf(app, sender));
 }
 
 }  // namespace bkm
