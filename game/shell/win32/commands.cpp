@@ -23,6 +23,13 @@ void Repaint(App& app) {
   UpdateWindow(app.MainWindow());
 }
 
+// The title names the map: after a new map it is set again, as the renderer
+// does with each frame.
+void RefreshTitle(App& app) {
+  const Session& s = app.ctx.plain.session;
+  Win32SessionShell(app.ctx).SetTitle(SessionTitle(s.state, app.ctx.world.map.Name(), s.count));
+}
+
 // The host's own game settings and communication interval become the
 // world's, which the tick and the battle setup read. A client's world holds
 // the host's values.
@@ -123,6 +130,7 @@ void GameSettings(App& app) {
   }
   SyncHostSettings(app);
   ResetMainView(app);
+  RefreshTitle(app);
   Repaint(app);
 }
 
