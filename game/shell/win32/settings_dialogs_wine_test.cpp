@@ -1,0 +1,240 @@
+// The settings dialogs under the real dialog manager: masked and limited
+// fields, what OK stores, the fields a battle or a client's room disables,
+// the own tank lists, and the handles the dialogs record while open.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/shell/win32/app.h"
+#include "game/shell/win32/settings_dialogs.h"
+#include "game/world/player_list.h"
+
+namespace bkm {
+namespace {
+
+// Steps run from a thread timer inside the dialog's modal loop, on the
+// dialog that is the active window of this thread, each repeated until done.
+struct DialogScript {
+  std::vector<std::function<bool(HWND)>> steps;
+  size_t next = 0;
+  std::chrono::steady_clock::time_point deadline;
+  bool timedOut = false;
+};
+DialogScript* g_script = nullptr;
+
+HWND OpenDialog() {
+  GUITHREADINFO info{sizeof info};
+  GetGUIThreadInfo(GetCurrentThreadId(), &info);
+  return info.hwndActive;
+}
+
+void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
+  DialogScript& s = *g_script;
+  HWND dialog = OpenDialog();
+  if (dialog == nullptr || s.next == s.steps.size()) return;
+  if (std::chrono::steady_clock::now() > s.deadline) {
+    s.timedOut = true;
+    EndDialog(dialog, IDABORT);
+    return;
+  }
+  if (s.steps[s.next](dialog)) ++s.next;
+}
+
+bool RunScripted(DialogScript& script, const std::function<bool()>& show) {
+  script.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  g_script = &script;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, RunScript);
+  const bool ok = show();
+  KillTimer(nullptr, timer);
+  g_script = nullptr;
+  EXPECT_FALSE(script.timedOut) << "stopped at step " << script.next;
+  return ok;
+}
+
+std::wstring Text(HWND dialog, int id) {
+  wchar_t text[600] = L"";
+  GetDlgItemTextW(dialog, id, text, 600);
+  return text;
+}
+auto SetText(int id, const wchar_t* text) {
+  return [=](HWND d) { return SetDlgItemTextW(d, id, text) != 0; };
+}
+auto Press(WPARAM command) {
+  return [=](HWND d) { return PostMessageW(d, WM_COMMAND, command, 0) != 0; };
+}
+bool Masked(HWND d, int id) { return (GetWindowLongW(GetDlgItem(d, id), GWL_STYLE) & ES_PASSWORD) != 0; }
+LRESULT Limit(HWND d, int id) { return SendDlgItemMessageW(d, id, EM_GETLIMITTEXT, 0, 0); }
+bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != 0; }
+
+class SettingsDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(&app.ctx.plain, 0, sizeof app.ctx.plain);
+    app.ctx.plain.instance = GetModuleHandleW(nullptr);
+    app.ctx.plain.clientFlag = 1;
+    Settings& s = app.ctx.plain.settings;
+    std::strcpy(s.playerName, "tanker");
+    std::strcpy(s.map, "missing.mpd");
+    s.interval = 33;
+    s.game = {kViewWidth, kViewHeight, kTankHalfSize, 7, 5, 10, 7};
+    s.room.maxIn = 10;
+    s.room.comm = 40;
+    std::strcpy(s.room.password, "secret");
+    app.ctx.world.map = EmptyMap();
+    app.ctx.world.map.SetName("arena");
+  }
+  App app;
+};
+
+TEST_F(SettingsDialogs, RoomDialogMasksItsPasswordsLimitsItsFieldsAndStoresOnOk) {
+  struct Seen {
+    bool maskedEntry, maskedManagement, plainName;
+    LRESULT name, password, management, comment, maxIn, comm;
+    bool recorded;
+  } seen{};
+  DialogScript script;
+  script.steps = {
+      [&](HWND d) {
+        seen = {Masked(d, 1018), Masked(d, 1021), !Masked(d, 1017), Limit(d, 1017), Limit(d, 1018),
+                Limit(d, 1021), Limit(d, 1019), Limit(d, 1020), Limit(d, 1024),
+                app.ctx.plain.roomSettingsDialog == d};
+        return true;
+      },
+      SetText(1017, L""), SetText(1019, L"一行目\r\n二行目"), SetText(1020, L"abc"), SetText(1024, L"-5"),
+      SetText(1021, L"管理"), Press(IDOK)};
+  EXPECT_TRUE(RunScripted(script, [&] { return ShowRoomSettingsDialog(app); }));
+  EXPECT_TRUE(seen.maskedEntry && seen.maskedManagement && seen.plainName);
+  EXPECT_EQ(seen.name, 20);
+  EXPECT_EQ(seen.password, 31);
+  EXPECT_EQ(seen.management, 31);
+  EXPECT_EQ(seen.comment, 512);
+  EXPECT_EQ(seen.maxIn, 2);
+  EXPECT_EQ(seen.comm, 3);
+  EXPECT_TRUE(seen.recorded);
+  EXPECT_EQ(app.ctx.plain.roomSettingsDialog, nullptr);
+  const RoomSetting& room = app.ctx.plain.settings.room;
+  EXPECT_STREQ(room.name, "NO NAME");
+  EXPECT_STREQ(room.comment, "一行目\r\n二行目");
+  EXPECT_STREQ(room.mngPassword, "管理");
+  EXPECT_STREQ(room.password, "secret");
+  EXPECT_EQ(room.maxIn, 2) << "not a number reads as 0";
+  EXPECT_EQ(room.comm, 10);
+}
+
+TEST_F(SettingsDialogs, DirectEntryMasksThePasswordAndStoresTheTextsAsTyped) {
+  bool masked = false;
+  DialogScript script;
+  script.steps = {[&](HWND d) {
+                    masked = Masked(d, 1012) && Text(d, 1012) == L"secret" && Text(d, 1006) == L"tanker";
+                    return true;
+                  },
+                  SetText(1006, L""), SetText(1008, L"127.0.0.1"), Press(IDOK)};
+  EXPECT_TRUE(RunScripted(script, [&] { return ShowDirectEntryDialog(app); }));
+  EXPECT_TRUE(masked);
+  EXPECT_STREQ(app.ctx.plain.settings.playerName, "") << "no NO NAME rule here";
+  EXPECT_STREQ(app.ctx.plain.directEntryHost, "127.0.0.1");
+}
+
+TEST_F(SettingsDialogs, DuringABattleTheNameIsFixedButTheIntervalChanges) {
+  for (SessionState state : {SessionState::kCountDown, SessionState::kRunning, SessionState::kInRoom}) {
+    app.ctx.plain.session.state = state;
+    bool nameEnabled = true;
+    DialogScript script;
+    script.steps = {[&](HWND d) { return nameEnabled = Enabled(d, 1006) && Enabled(d, 1005), true; },
+                    SetText(1006, L"other"), SetText(1015, L"60"), Press(IDOK)};
+    EXPECT_TRUE(RunScripted(script, [&] { return ShowUserSettingsDialog(app); }));
+    const bool battle = state != SessionState::kInRoom;
+    EXPECT_EQ(nameEnabled, !battle);
+    EXPECT_STREQ(app.ctx.plain.settings.playerName, battle ? "tanker" : "other");
+    EXPECT_EQ(app.ctx.plain.settings.interval, 60);
+    std::strcpy(app.ctx.plain.settings.playerName, "tanker");
+  }
+}
+
+TEST_F(SettingsDialogs, AClientInARoomSeesTheGameSettingsDisabledAndOkKeepsTheHostsMap) {
+  app.ctx.plain.session.state = SessionState::kInRoom;
+  bool anyEnabled = true;
+  std::wstring mapName;
+  DialogScript script;
+  script.steps = {[&](HWND d) {
+                    anyEnabled = false;
+                    for (int id : {1011, 1020, 1022, 1026, 1028, 1030}) anyEnabled |= Enabled(d, id);
+                    mapName = Text(d, 1022);
+                    return true;
+                  },
+                  SetText(1020, L"50"), Press(IDOK)};
+  EXPECT_TRUE(RunScripted(script, [&] { return ShowGameSettingsDialog(app); }));
+  EXPECT_FALSE(anyEnabled);
+  EXPECT_EQ(mapName, L"arena");
+  EXPECT_EQ(app.ctx.world.map.Name(), "arena");
+  EXPECT_EQ(app.ctx.plain.settings.game.hp, 10);
+}
+
+TEST_F(SettingsDialogs, GameSettingsOkLoadsThePendingMapAndClampsTheNumbers) {
+  // Idle: the map file is read again on OK; a missing file leaves the map.
+  DialogScript script;
+  script.steps = {SetText(1026, L"0"), SetText(1020, L"150"), SetText(1028, L"3"), SetText(1030, L"120"),
+                  [&](HWND d) { return app.ctx.plain.gameSettingsDialog == d && Press(IDOK)(d); }};
+  EXPECT_TRUE(RunScripted(script, [&] { return ShowGameSettingsDialog(app); }));
+  const GameSetting& g = app.ctx.plain.settings.game;
+  EXPECT_EQ(g.noa, 1);
+  EXPECT_EQ(g.hp, 99);
+  EXPECT_EQ(g.speed, 5);
+  EXPECT_EQ(g.rotate, 90);
+  EXPECT_EQ(app.ctx.world.map.Name(), "arena");
+  EXPECT_EQ(app.ctx.plain.gameSettingsDialog, nullptr);
+}
+
+TEST_F(SettingsDialogs, OwnTankListsTeamsAndTypesAndOkSetsTheOwnRecord) {
+  MakeHostPlayer(app.ctx.world.players, "tanker", 10);
+  app.ctx.world.players[0].team = 3;
+  app.ctx.world.ownPlayerId = 0;
+  LRESULT teams = 0, types = 0, team = -1;
+  std::wstring first;
+  DialogScript script;
+  script.steps = {[&](HWND d) {
+                    teams = SendDlgItemMessageW(d, 1021, CB_GETCOUNT, 0, 0);
+                    types = SendDlgItemMessageW(d, 1022, CB_GETCOUNT, 0, 0);
+                    team = SendDlgItemMessageW(d, 1021, CB_GETCURSEL, 0, 0);
+                    wchar_t text[8] = L"";
+                    SendDlgItemMessageW(d, 1021, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(text));
+                    first = text;
+                    SendDlgItemMessageW(d, 1021, CB_SETCURSEL, 2, 0);
+                    SendDlgItemMessageW(d, 1022, CB_SETCURSEL, 4, 0);
+                    return true;
+                  },
+                  Press(IDOK)};
+  EXPECT_TRUE(RunScripted(script, [&] { return ShowOwnTankDialog(app, 5, nullptr); }));
+  EXPECT_EQ(teams, 20);
+  EXPECT_EQ(types, 5);
+  EXPECT_EQ(team, 3);
+  EXPECT_EQ(first, L"02");
+  EXPECT_EQ(app.ctx.world.players[0].team, 2);
+  EXPECT_EQ(app.ctx.world.players[0].picture, 4);
+}
+
+TEST_F(SettingsDialogs, OwnTankWithoutAnOwnPlayerListsNothingAndOkIsACancel) {
+  LRESULT teams = -1;
+  DialogScript script;
+  script.steps = {[&](HWND d) { return teams = SendDlgItemMessageW(d, 1021, CB_GETCOUNT, 0, 0), true; }, Press(IDOK)};
+  EXPECT_FALSE(RunScripted(script, [&] { return ShowOwnTankDialog(app, 5, nullptr); }));
+  EXPECT_EQ(teams, 0);
+}
+
+TEST_F(SettingsDialogs, CancelChangesNothing) {
+  DialogScript script;
+  script.steps = {SetText(1006, L"x"), SetText(1015, L"200"), Press(IDCANCEL)};
+  EXPECT_FALSE(RunScripted(script, [&] { return ShowUserSettingsDialog(app); }));
+  EXPECT_STREQ(app.ctx.plain.settings.playerName, "tanker");
+  EXPECT_EQ(app.ctx.plain.settings.interval, 33);
+  EXPECT_EQ(app.ctx.plain.userSettingsDialog, nullptr);
+}
+
+}  // namespace
+}  // namespace bkm
