@@ -4,7 +4,8 @@ and what OK leaves in the settings file at exit."""
 
 import unittest
 
-from bkm_e2e import Game, GameTestCase, dialog_exists, dialog_text, probe, read_ini, wait_dialog, wait_until
+from bkm_e2e import GameTestCase, dialog_exists, dialog_text, probe, read_ini, wait_dialog, wait_until
+from test_menu_room import close_dialog as close, started_game
 
 USER = ("ユーザ設定", 40021)
 ROOM = ("部屋作成/部屋設定", 40015)
@@ -34,25 +35,11 @@ CLAMPS = [
 ]
 
 
-def started_game(test):
-    game = Game.in_new_folder(test)
-    with open(game.path("Brakmor.ini"), "wb") as f:
-        f.write(b"[SETTING]\r\nAppInit=1\r\nMap=beta.mpd\r\n")
-    game.start()
-    game.wait_title(r"Brakmor - beta - IDLE")
-    return game
-
-
 def open_dialog(game, dialog):
     title, command = dialog
     game.command(command)
     wait_dialog(title)
     return title
-
-
-def close(title, button):
-    probe("click", title, button, check=True)
-    wait_until(lambda: not dialog_exists(title), what=f"{title!r} to close")
 
 
 class SettingsDialogs(GameTestCase):
