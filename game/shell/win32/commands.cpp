@@ -175,9 +175,9 @@ void LeaveRoom(App& app) {
       app.wire.ForgetSocket(ctx.plain.roomSocket);
       ctx.plain.roomSocket = kNoSocket;
     }
+    ctx.world.ownPlayerId = kNoPlayer;
     EnterSessionState(app, SessionState::kIdle);
   }
-  ctx.world.ownPlayerId = kNoPlayer;
   Repaint(app);
 }
 
