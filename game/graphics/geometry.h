@@ -29,10 +29,17 @@ inline bool Intersects(const Rect& a, const Rect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// A 64-bit coordinate brought into what GDI takes; map objects from a file
+// or a host may lie anywhere in 32 bits, and differences of those overflow.
+constexpr int32_t ClampToInt32(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
+
 // The rectangle moved from map pixels to the device of a view whose top-left
 // corner shows map point (area.left, area.top).
 inline Rect ToDevice(const Rect& r, const Rect& area) {
-  return {r.left - area.left, r.top - area.top, r.right - area.left, r.bottom - area.top};
+  const auto minus = [](int32_t a, int32_t b) { return ClampToInt32(int64_t{a} - b); };
+  return {minus(r.left, area.left), minus(r.top, area.top), minus(r.right, area.left), minus(r.bottom, area.top)};
 }
 
 }  // namespace bkm

@@ -9,7 +9,15 @@ namespace bkm {
 
 namespace {
 
-int32_t Trunc(double v) { return static_cast<int32_t>(v); }
+// Positions come from the host: one far outside any map (or not a number) is
+// held a billion pixels away, where nothing is in view and the sums of a few
+// coordinates still fit in 32 bits.
+constexpr double kFarthest = 1e9;
+int32_t Trunc(double v) {
+  if (!(v > -kFarthest)) return static_cast<int32_t>(-kFarthest);
+  if (v > kFarthest) return static_cast<int32_t>(kFarthest);
+  return static_cast<int32_t>(v);
+}
 double Cos(int32_t degrees) { return std::cos(degrees * kRadiansPerDegree); }
 double Sin(int32_t degrees) { return std::sin(degrees * kRadiansPerDegree); }
 
@@ -96,7 +104,10 @@ bool DrawsMapObject(const MapObject& o, const Rect& area, bool front, bool withT
 }
 
 Point CentredPicture(const Rect& r, int32_t width, int32_t height) {
-  return {r.left + (r.Width() - width) / 2, r.top + (r.Height() - height) / 2};
+  const auto centred = [](int32_t first, int32_t last, int32_t size) {
+    return ClampToInt32(first + (int64_t{last} - first - size) / 2);
+  };
+  return {centred(r.left, r.right, width), centred(r.top, r.bottom, height)};
 }
 
 }  // namespace bkm

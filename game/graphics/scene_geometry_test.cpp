@@ -151,5 +151,27 @@ TEST(SceneGeometry, PicturesAreCentredWithTruncatingHalves) {
   EXPECT_EQ(CentredPicture({0, 0, 10, 10}, 15, 15), (Point{-2, -2}));
 }
 
+// Records from a host or a file may hold anything: the arithmetic stays
+// defined (the sanitizers of the native build watch it) and shows nothing odd.
+TEST(SceneGeometry, HostileCoordinatesStayDefinedAndOutOfView) {
+  const Rect area = NormalViewArea(500, 500, 480, 360);
+  for (double v : {std::nan(""), 1e300, -1e300, 3e9, -3e9}) {
+    Player p = Tank(1, 0, v, v);
+    EXPECT_FALSE(Intersects(TankTestRect(p), area)) << v;
+    Shot s{};
+    s.x = s.y = v;
+    s.width = s.height = 255;
+    EXPECT_FALSE(Intersects(ShotRect(s), area)) << v;
+    const Rect far = NormalViewArea(v, v, 480, 360);
+    EXPECT_EQ(far.Width(), 480);
+    MakeSniperView(v, v, 0, 1200, 480, 360);
+  }
+  const Rect huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  EXPECT_EQ(ToDevice(huge, {1000, 1000, 1480, 1360}).left, INT32_MIN);
+  EXPECT_EQ(ToDevice(huge, {-1000, -1000, -520, -640}).right, INT32_MAX);
+  const Point centre = CentredPicture(huge, 32, 32);
+  EXPECT_EQ(centre.x, -17);
+}
+
 }  // namespace
 }  // namespace bkm

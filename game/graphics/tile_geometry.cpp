@@ -8,28 +8,32 @@ namespace {
 
 constexpr int32_t kFar = 10000000;
 
+// Map objects may span all of 32 bits, so the grid is worked out in 64 bits;
+// every cell that comes out overlaps the view and so fits in 32 bits again.
+
 // Cells from `first` onwards: none starts left of `first`, the last one is
 // narrowed to end at `last`.
-std::vector<TileSpan> SpansFromStart(int32_t size, int32_t first, int32_t last, int32_t viewFirst,
-                                     int32_t viewLast) {
+std::vector<TileSpan> SpansFromStart(int64_t size, int64_t first, int64_t last, int64_t viewFirst,
+                                     int64_t viewLast) {
   std::vector<TileSpan> spans;
-  int32_t start = first >= viewFirst ? first : viewFirst - (viewFirst - first) % size;
-  const int32_t limit = std::min(last, viewLast);
-  for (; start < limit; start += size) spans.push_back({start, std::min(size, last - start), 0});
+  int64_t start = first >= viewFirst ? first : viewFirst - (viewFirst - first) % size;
+  const int64_t limit = std::min(last, viewLast);
+  for (; start < limit; start += size) {
+    spans.push_back({static_cast<int32_t>(start), static_cast<int32_t>(std::min(size, last - start)), 0});
+  }
   return spans;
 }
 
 // Cells leftwards (upwards) from `last`: none ends beyond `last`, the last
 // one loses the part before `first`.
-std::vector<TileSpan> SpansFromEnd(int32_t size, int32_t first, int32_t last, int32_t viewFirst,
-                                   int32_t viewLast) {
+std::vector<TileSpan> SpansFromEnd(int64_t size, int64_t first, int64_t last, int64_t viewFirst, int64_t viewLast) {
   std::vector<TileSpan> spans;
-  int32_t end = last <= viewLast ? last : viewLast + (last - viewLast) % size;
-  const int32_t limit = std::max(first, viewFirst);
+  int64_t end = last <= viewLast ? last : viewLast + (last - viewLast) % size;
+  const int64_t limit = std::max(first, viewFirst);
   for (; end > limit; end -= size) {
-    const int32_t start = end - size;
-    const int32_t cut = start < first ? first - start : 0;
-    spans.push_back({start + cut, size - cut, cut});
+    const int64_t start = end - size;
+    const int64_t cut = start < first ? first - start : 0;
+    spans.push_back({static_cast<int32_t>(start + cut), static_cast<int32_t>(size - cut), static_cast<int32_t>(cut)});
   }
   return spans;
 }

@@ -26,6 +26,9 @@ TEST(TileGeometry, OnlyCellsInViewStayOnTheAnchoredGrid) {
   EXPECT_TRUE(TileSpans(32, 0, 100, 200, 300, false).empty());
   EXPECT_TRUE(TileSpans(32, 0, 100, -300, -200, true).empty());
   EXPECT_TRUE(TileSpans(0, 0, 100, 0, 100, false).empty());
+  // An object as wide as 32 bits allow: only the cells in view.
+  EXPECT_EQ(TileSpans(32, INT32_MIN, INT32_MAX, 0, 40, false).size(), 2u);
+  EXPECT_EQ(TileSpans(32, INT32_MIN, INT32_MAX, 0, 40, true).size(), 2u);
 }
 
 TEST(TileGeometry, CellsAreRowsOfColumnsWithTheirCutOffsets) {
