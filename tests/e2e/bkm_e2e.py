@@ -126,10 +126,25 @@ class Game:
         return wait_until(find, what="the main window on the display")
 
     def keys(self, *keys):
-        """Types keys (xdotool names: F5, shift+F5, Return) into the main window."""
+        """Types keys (xdotool names: F5, shift+F5, Return) as a person would: a
+        click into the battlefield view for the focus, then the keys on the
+        keyboard. Accelerators need the real focus, which keys sent to a window
+        do not give."""
+        self.click(300, 200)
+        subprocess.run(["xdotool", "key", *keys], check=True)
+
+    def hold(self, key, seconds):
+        """Holds a key down for a while, with the keyboard's auto-repeat."""
+        self.click(300, 200)
+        subprocess.run(["xdotool", "keydown", key], check=True)
+        time.sleep(seconds)
+        subprocess.run(["xdotool", "keyup", key], check=True)
+
+    def click(self, x, y):
+        """A left click at (x, y) of the main window."""
         wid = self.window_id()
-        subprocess.run(["xdotool", "windowactivate", "--sync", wid], capture_output=True)
-        subprocess.run(["xdotool", "key", "--window", wid, *keys], check=True)
+        subprocess.run(["xdotool", "mousemove", "--window", wid, str(x), str(y), "click", "1"], check=True)
+        time.sleep(0.2)
 
     def screenshot(self, name):
         """Saves the whole display as a PNG in the artifacts folder; returns its path."""

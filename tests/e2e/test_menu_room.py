@@ -3,7 +3,6 @@
 battle's end and leaving the room; which accelerators act in which state."""
 
 import socket
-import subprocess
 import time
 import unittest
 
@@ -23,12 +22,7 @@ QUIET = 0.8  # how long a key that does nothing is given to show an effect
 
 
 def press(game, *keys):
-    """Types keys as a person would: a click into the main window for the
-    focus, then the keys on the keyboard (accelerators need the real focus)."""
-    wid = game.window_id()
-    subprocess.run(["xdotool", "mousemove", "--window", wid, "300", "200", "click", "1"], check=True)
-    time.sleep(0.2)
-    subprocess.run(["xdotool", "key", *keys], check=True)
+    game.keys(*keys)
 
 
 def listening():
