@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -187,13 +188,15 @@ void SaveLoneBattle(GraphicsState& g, HWND window, NoHost& host, const std::stri
 // numbered pictures with GDI, reading them into frame 0, and the turns.
 void PrintRebuildBreakdown(const GraphicsState& g, const World& world) {
   double make = 0, create = 0, turn = 0;
-  RotationSprite sprite;
-  for (const Player& p : world.players) {
+  auto sprites = std::make_unique<TankSprites>();  // empty, as before a first rebuild
+  for (size_t i = 0; i < world.players.size(); ++i) {
+    const Player& p = world.players[i];
     const int type = DrawnTankType(p.picture, g.bodyPictures, g.barrelPictures);
-    for (const PictureList* list : {&g.bodyPictures, &g.barrelPictures}) {
-      const PicturePair& pair = (*list)[type];
+    for (bool barrel : {false, true}) {
+      const PicturePair& pair = (barrel ? g.barrelPictures : g.bodyPictures)[type];
+      RotationSprite& sprite = (barrel ? sprites->barrels : sprites->bodies)[i];
       double t = NowMs();
-      HBITMAP tinted = MakeTankPicture(pair.picture, list == &g.barrelPictures ? p.id : -1, true, TeamColour(p.team));
+      HBITMAP tinted = MakeTankPicture(pair.picture, barrel ? p.id : -1, true, TeamColour(p.team));
       make += NowMs() - t;
       t = NowMs();
       sprite.Create(tinted, pair.mask);
@@ -204,7 +207,7 @@ void PrintRebuildBreakdown(const GraphicsState& g, const World& world) {
       DeleteObject(tinted);
     }
   }
-  std::printf("  of which: tinted pictures %.1f ms, frame 0 (with freeing the old frames) %.1f ms, 359 turns x 40 sprites %.1f ms\n", make,
+  std::printf("  a first rebuild: tinted pictures %.1f ms, frame 0 %.1f ms, 359 turns x 40 sprites %.1f ms\n", make,
               create, turn);
 }
 
