@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "game/graphics/win32/scene.h"
 #include "game/net/room_host.h"
 #include "game/net/win32/winsock_port.h"
 #include "game/net/wire.h"
@@ -30,6 +31,21 @@ enum TimerId : UINT_PTR {
   kTimerRedraw = 5,
 };
 
+struct App;
+
+// What the scene asks of the shell: the panel (black until the heads-up
+// display draws it), the title after a count-down frame, the mini map's repaint.
+class ShellSceneHost : public SceneHost {
+ public:
+  explicit ShellSceneHost(App& app) : app_(app) {}
+  void DrawHud(HDC) override {}
+  void RefreshWindowTitle() override;
+  void InvalidateMiniMap() override;
+
+ private:
+  App& app_;
+};
+
 struct App {
   GameContext ctx;
   FileErrorLog errorLog;
@@ -42,6 +58,10 @@ struct App {
   Wire wire{sockets, ctx.world.ownPlayerId};
   RoomHostAdapter roomShell{*this};
   RoomHost roomHost{{sockets, wire, ctx.world, messages, roomShell, roomShell, ctx.plain.roomSocket}};
+
+  // Pictures, sprites and the back buffer; released at shut-down.
+  GraphicsState graphics;
+  ShellSceneHost sceneHost{*this};
 
   HWND MainWindow() const { return static_cast<HWND>(ctx.plain.mainWindow); }
   HINSTANCE Instance() const { return static_cast<HINSTANCE>(ctx.plain.instance); }

@@ -1,5 +1,6 @@
 #include "game/shell/win32/commands.h"
 
+#include "game/graphics/win32/own_tank_preview.h"
 #include "game/input/win32/input_shell.h"
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
@@ -11,8 +12,6 @@ namespace bkm {
 
 namespace {
 
-constexpr int kPanelWidth = 280;
-constexpr DWORD kMainStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
 
 bool Hosting(const App& app) { return app.ctx.plain.clientFlag == 0; }
 SessionState StateOf(const App& app) { return app.ctx.plain.session.state; }
@@ -129,7 +128,7 @@ void GameSettings(App& app) {
     ctx.world.ownPlayerId = Hosting(app) ? 0 : kNoPlayer;
   }
   SyncHostSettings(app);
-  ResetMainView(app);
+  ResetMainView(app, false);
   RefreshTitle(app);
   Repaint(app);
 }
@@ -141,7 +140,8 @@ void UnregisterRoom(App& app) {
 }
 
 void OwnTank(App& app) {
-  if (!ShowOwnTankDialog(app, TankTypesOnDisk(), nullptr)) return;
+  GraphicsOwnTankPreview preview(app.graphics);
+  if (!ShowOwnTankDialog(app, static_cast<int>(app.graphics.bodyPictures.size()), &preview)) return;
   if (Hosting(app)) {
     RoomSenders(app).BroadcastPlayerList();
     Repaint(app);
@@ -231,7 +231,12 @@ void LobbyCallPoint::RoomStateChanged(SessionState) {
 
 // The room protocol's senders plug in here. Until they do, a host's clients
 // are admitted by the room host but receive no battle messages.
-void RoomSenders::BroadcastPlayerList() {}
+// The host rebuilds its tank sprites whenever it sends the player list.
+void RoomSenders::BroadcastPlayerList() {
+  GraphicsState& g = app_.graphics;
+  RebuildTankSprites(g.tanks, app_.ctx.world.players, g.bodyPictures, g.barrelPictures);
+  InvalidateRect(app_.MainWindow(), nullptr, FALSE);
+}
 void RoomSenders::BroadcastGameReset() {}
 void RoomSenders::BroadcastGameState() {}
 void RoomSenders::BroadcastCountdown(int32_t) {}
@@ -256,15 +261,17 @@ void EnterSessionState(App& app, SessionState state) {
   EnterState(call.parts, state);
 }
 
-void ResetMainView(App& app) {
-  // The renderer's ResetViewWindow (which also remakes the back buffer)
-  // takes this over once the graphics state is part of the App.
-  const GameSetting& g = app.ctx.plain.settings.game;
-  RECT r{0, 0, g.viewWidth + kPanelWidth, g.viewHeight};
-  AdjustWindowRect(&r, kMainStyle, TRUE);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-  SetWindowPos(app.MainWindow(), nullptr, x, y, w, h, SWP_NOZORDER | SWP_SHOWWINDOW);
+void ResetMainView(App& app, bool centre) {
+  const GamePlain& p = app.ctx.plain;
+  const GameSetting& g = app.ctx.world.setting;
+  ResetViewWindow(app.graphics, {app.MainWindow(), app.Instance(), p.versionText, p.legalNotice}, g.viewWidth,
+                  g.viewHeight, centre);
+}
+
+void ShellSceneHost::RefreshWindowTitle() { RefreshTitle(app_); }
+
+void ShellSceneHost::InvalidateMiniMap() {
+  if (app_.ctx.plain.miniMapWindow) InvalidateRect(static_cast<HWND>(app_.ctx.plain.miniMapWindow), nullptr, FALSE);
 }
 
 void FollowMainWindow(App& app) {

@@ -25,12 +25,9 @@ void EnterSessionState(App& app, SessionState state);
 // mini map to its place at the right.
 void FollowMainWindow(App& app);
 
-// Sizes the main window for the battlefield view and centres it.
-void ResetMainView(App& app);
-
-// The tank types this computer has: body n and barrel n both in "PIC", for
-// n = 0, 1 ... (the own tank dialog's picture list).
-int TankTypesOnDisk();
+// Sizes the main window for the battlefield view (centred when `centre`),
+// remakes the back buffer and brings the title screen back.
+void ResetMainView(App& app, bool centre);
 
 // The sound port while no sound engine is wired: the effect numbers of the
 // battle states arrive here.

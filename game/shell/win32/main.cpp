@@ -137,7 +137,9 @@ int Run(HINSTANCE instance) {
   app.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_MAIN));
   if (app.accelerators == nullptr) return -1;
   LoadSettingsFile(ctx);
-  // Object pictures, tank pictures and sound effects are loaded here.
+  LoadObjectPictures(&app.graphics.objectPictures);
+  LoadTankPictures(&app.graphics.bodyPictures, &app.graphics.barrelPictures);
+  // The sound effects are loaded here.
   LoadStartMap(ctx);
 
   WSADATA wsa;
@@ -150,6 +152,7 @@ int Run(HINSTANCE instance) {
   const int result = RunMessageLoop(app);
 
   FreeShotTable(ctx.world.shots);
+  ReleaseGraphics(app.graphics);
   ctx.world.map.objects.clear();
   WSACleanup();
   SaveSettingsFile(ctx);

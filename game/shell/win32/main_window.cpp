@@ -29,7 +29,7 @@ void OnFirstShow(App& app) {
   EnterSessionState(app, SessionState::kIdle);
   app.ctx.world.ownPlayerId = app.ctx.plain.clientFlag == 0 ? 0 : kNoPlayer;
   ShowWindow(main, SW_RESTORE);
-  ResetMainView(app);
+  ResetMainView(app, true);
   RECT r;
   GetWindowRect(main, &r);
   SetWindowPos(main, nullptr, r.left, r.top - kFirstShowLift, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -100,14 +100,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETFOCUS:
       CloseImeOf(window);
       return 0;
-    case WM_PAINT: {
-      // The renderer's PresentFrame (the back buffer to the window) takes
-      // this over once the graphics state is part of the App.
-      PAINTSTRUCT ps;
-      BeginPaint(window, &ps);
-      EndPaint(window, &ps);
+    case WM_PAINT:
+      PresentFrame(app.graphics, window, app.sceneHost);
+      ValidateRect(window, nullptr);
       return 0;
-    }
     case WM_KEYDOWN:
       OnKeyDown(app, wParam, lParam);
       return 0;
@@ -141,7 +137,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       OnFirstShow(app);
       return 0;
     case kMsgRedraw:
-      // The renderer's RedrawScene (one battlefield frame) plugs in here.
+      RedrawScene(app.graphics, window, app.ctx.world, app.ctx.plain.session, app.sceneHost);
       return 0;
     default:
       break;
