@@ -37,7 +37,8 @@ function(bkm_wine_test name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE bkm_win32 bkm_core gtest_main gtest)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-    set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT 300)
+    # Tests that open windows share the one display and its focus.
+    set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT 300 RESOURCE_LOCK display)
   endif()
 endfunction()
 
