@@ -21,6 +21,9 @@ PROBE = os.environ.get("BKM_PROBE", "")
 ARTIFACTS = os.environ.get("BKM_E2E_ARTIFACTS", tempfile.gettempdir())
 
 MAIN_CLASS = "BrakmorWnd"
+ROOM_DIALOG_TITLE = "部屋作成/部屋設定"
+CONFIRM_TITLE = "確認"
+IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 
 
 def wait_until(condition, timeout=15.0, interval=0.05, what="condition"):
@@ -70,6 +73,33 @@ def read_ini(path):
                 key, value = line.split("=", 1)
                 current[key] = value
     return sections
+
+
+class Picture:
+    """A 24-bit bottom-up BMP as rows of (r, g, b) pixels."""
+
+    def __init__(self, width, height, rows):
+        self.width, self.height, self.rows = width, height, rows
+
+    @staticmethod
+    def from_bmp(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        offset, = struct.unpack_from("<I", data, 10)
+        width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+        assert bits == 24, f"{path}: {bits} bits per pixel"
+        stride = (width * 3 + 3) & ~3
+        rows = []
+        for y in range(abs(height)):
+            line = height - 1 - y if height > 0 else y
+            start = offset + line * stride
+            row = data[start:start + width * 3]
+            rows.append([(row[i + 2], row[i + 1], row[i]) for i in range(0, width * 3, 3)])
+        return Picture(width, abs(height), rows)
+
+    def pixels(self, left, top, right, bottom):
+        for y in range(top, min(bottom, self.height)):
+            yield from self.rows[y][left:min(right, self.width)]
 
 
 class Game:
@@ -152,6 +182,26 @@ class Game:
         path = os.path.join(ARTIFACTS, f"{name}.png")
         subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
         return path
+
+    def capture(self, name):
+        """What the main window's client area shows now, read back from the
+        screen; a PNG copy is kept in the artifacts folder."""
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        bmp = os.path.join(ARTIFACTS, f"{name}.bmp")
+        probe("capture", MAIN_CLASS, bmp, check=True)
+        subprocess.run(["convert", bmp, os.path.join(ARTIFACTS, f"{name}.png")], capture_output=True)
+        return Picture.from_bmp(bmp)
+
+    def start_lone_battle(self, map_name):
+        """Creates a room through the room dialog and starts a battle alone,
+        answering Yes to the question; returns when the battle runs."""
+        self.keys("ctrl+F7")
+        wait_dialog(ROOM_DIALOG_TITLE)
+        probe("click", ROOM_DIALOG_TITLE, IDOK, check=True)
+        self.wait_title(rf"Brakmor - {map_name} - Starting\.\.\.")
+        self.keys("F5")
+        wait_dialog(CONFIRM_TITLE)
+        probe("click", CONFIRM_TITLE, IDYES, check=True)
 
     def close(self, timeout=20.0):
         """Closes the main window as its close box does and waits for the exit code."""

@@ -11,6 +11,8 @@
 //   bkmprobe settext TITLE ID TEXT        sets that control's text
 //   bkmprobe click TITLE ID               clicks that button
 //   bkmprobe focus CLASS                  brings the window to the foreground
+//   bkmprobe capture CLASS FILE           the client area as it is on the screen,
+//                                         as a 24-bit bottom-up BMP file
 #include <windows.h>
 #include <shellapi.h>
 
@@ -38,6 +40,42 @@ std::wstring WindowText(HWND w) {
   return buffer;
 }
 
+// What the window shows now, read back from the screen through its client DC.
+bool CaptureClientArea(HWND window, const wchar_t* path) {
+  RECT r;
+  GetClientRect(window, &r);
+  const int w = r.right, h = r.bottom;
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = dib != nullptr;
+  if (ok) {
+    HGDIOBJ old = SelectObject(memory, dib);
+    ok = BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY) != 0;
+    GdiFlush();
+    SelectObject(memory, old);
+  }
+  if (ok) {
+    const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+    const DWORD size = stride * static_cast<DWORD>(h);
+    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0, 0,
+                          static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+    info.bmiHeader.biSizeImage = size;
+    FILE* f = _wfopen(path, L"wb");
+    ok = f != nullptr && std::fwrite(&file, sizeof file, 1, f) == 1 &&
+         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f) == 1 && std::fwrite(bits, size, 1, f) == 1;
+    if (f) ok = (std::fclose(f) == 0) && ok;
+  }
+  if (dib) DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return ok;
+}
+
 int Fail(const char* what) {
   std::fprintf(stderr, "bkmprobe: %s\n", what);
   return 1;
@@ -53,6 +91,11 @@ int main() {
   const std::wstring verb = argv[1];
   if (verb == L"exists") return ByTitle(argv[2]) ? 0 : 1;
 
+  if (verb == L"capture") {
+    HWND w = ByClass(argv[2]);
+    if (!w || argc < 4) return Fail("usage: bkmprobe capture CLASS FILE");
+    return CaptureClientArea(w, argv[3]) ? 0 : Fail("capture failed");
+  }
   if (verb == L"title" || verb == L"command" || verb == L"close" || verb == L"focus") {
     HWND w = ByClass(argv[2]);
     if (!w) return Fail("no such window");

@@ -1,0 +1,56 @@
+"""The battlefield as a player sees it: the count-down screen and a lone battle
+on the default map, read back from the screen and kept as pictures."""
+
+import time
+import unittest
+
+from bkm_e2e import Game, GameTestCase
+
+VIEW = (0, 0, 480, 360)      # the battlefield view of the client area
+PANEL = (480, 0, 760, 360)   # the panel at its right, black until the heads-up display draws it
+
+
+def darkened(pixel):
+    """Behind the cone every colour byte is AND-ed with 0xAA."""
+    return all(c & 0x55 == 0 for c in pixel)
+
+
+def share(pixels, test):
+    pixels = list(pixels)
+    return sum(1 for p in pixels if test(p)) / len(pixels)
+
+
+class Scene(GameTestCase):
+    def test_count_down_screen_then_the_battlefield_with_its_cone(self):
+        game = Game.in_new_folder(self, name="scene")
+        with open(game.path("Brakmor.ini"), "wb") as f:
+            f.write(b"[SETTING]\r\nAppInit=1\r\n")
+        game.start()
+        game.wait_title(r"Brakmor - beta - IDLE")
+        game.start_lone_battle("beta")
+
+        game.wait_title(r"Brakmor - beta - Count down [321]\.\.\.")
+        time.sleep(0.3)
+        count_down = game.capture("scene-1-count-down")
+        self.assertEqual((count_down.width, count_down.height), (760, 360))
+        view = list(count_down.pixels(*VIEW))
+        self.assertGreater(share(view, lambda p: p == (0, 0, 0)), 0.95, "the count down is shown on black")
+        text = [p for p in count_down.pixels(140, 150, 340, 210) if min(p) > 200]
+        self.assertGreater(len(text), 50, "the count-down text stands white in the middle")
+
+        game.wait_title(r"Brakmor - beta - Running", timeout=10)
+        time.sleep(0.5)
+        battle = game.capture("scene-2-lone-battle")
+        view = list(battle.pixels(*VIEW))
+        behind = share(view, darkened)
+        # The cone ahead of the barrel is 140 of 360 degrees: most of the view
+        # lies behind it, and what lies inside keeps its own colours.
+        self.assertGreater(behind, 0.3, "the part behind the cone is darkened")
+        self.assertLess(behind, 0.95, "the cone ahead of the barrel is not darkened")
+        self.assertLess(share(view, lambda p: p == (0, 0, 0)), 0.2, "the map is drawn")
+        self.assertEqual(share(battle.pixels(*PANEL), lambda p: p == (0, 0, 0)), 1.0)
+        self.assertEqual(game.close(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
