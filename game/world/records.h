@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/picture_rules.h"
+
 namespace bkm {
 
 static_assert(std::endian::native == std::endian::little,
@@ -82,8 +84,8 @@ enum ShotState : uint8_t {
 };
 
 constexpr uint16_t kFreeShotOwner = kNoPlayerId;
-constexpr uint16_t kShellPicture = 2;   // normal and spread shells
-constexpr uint16_t kSniperPicture = 3;
+// The shells' picture numbers (kShellPicture, kSniperShellPicture) are the
+// picture rules' own.
 
 #pragma pack(push, 1)
 struct Shot {

@@ -21,7 +21,7 @@ struct ShellType {
 };
 constexpr ShellType kNormal{kShellPicture, 5, 2, kNormalRange};
 constexpr ShellType kSpread{kShellPicture, 5, 2, kSpreadRange};
-constexpr ShellType kSniper{kSniperPicture, 10, 4, kSniperRange};
+constexpr ShellType kSniper{kSniperShellPicture, 10, 4, kSniperRange};
 
 PixelPoint TankPosition(const Player& p) { return Truncated({p.x, p.y}); }
 

@@ -155,7 +155,7 @@ TEST_F(TickTest, SniperShotTakesTheMagazineAndSniperModeStays) {
   Press(w, 0, control::kFire | control::kShift);
   const Shot& s = w.shots.slots[0];
   EXPECT_EQ(Flying(w), 1);
-  EXPECT_EQ(+s.picture, kSniperPicture);
+  EXPECT_EQ(+s.picture, kSniperShellPicture);
   EXPECT_EQ(+s.damage, 5);
   EXPECT_EQ(+s.speed, 28);
   EXPECT_EQ(+s.width, 10);
