@@ -86,13 +86,13 @@ bool LeavesMap(const MapData& map, const Box& b) {
   return b.left < 0 || b.top < 0 || b.right > map.width || b.bottom > map.height;
 }
 
-Box Rect(const MapObject& o) { return {o.left, o.top, o.right, o.bottom}; }
+Box ObjectBox(const MapObject& o) { return {o.left, o.top, o.right, o.bottom}; }
 
 int32_t ObjectTest(const MapData& map, const Sweep& sweep, bool shellMode) {
   if (LeavesMap(map, sweep.box)) return kOutsideMap;
   for (size_t i = 0; i < map.objects.size(); ++i) {
     const MapObject& o = map.objects[i];
-    if (sweep.Hits(Rect(o)) && Blocks(o, shellMode)) {
+    if (sweep.Hits(ObjectBox(o)) && Blocks(o, shellMode)) {
       return static_cast<int32_t>(i);
     }
   }

@@ -61,7 +61,7 @@ constexpr int32_t kOutsideMap = -2;
 constexpr uint16_t kNoHit = 65535;
 
 // The rectangle of a live object.
-Box Rect(const MapObject& object);
+Box ObjectBox(const MapObject& object);
 // Whether `box` reaches outside the map's width and height.
 bool LeavesMap(const MapData& map, const Box& box);
 

@@ -43,7 +43,7 @@ void BoundsList::Clear(size_t i) {
 
 ObjectScan::Candidates::Candidates(const MapData& map, std::vector<int32_t> objects)
     : index(std::move(objects)), bounds(index.size()) {
-  for (size_t k = 0; k < index.size(); ++k) bounds.Set(k, Rect(map.objects[index[k]]));
+  for (size_t k = 0; k < index.size(); ++k) bounds.Set(k, ObjectBox(map.objects[index[k]]));
 }
 
 // The objects whose kind can ever stop a tank (or a shell); hit points and
@@ -71,7 +71,7 @@ int32_t ObjectScan::Test(const MapData& map, const Sweep& sweep, bool shellMode)
   const Candidates& c = shellMode ? shells_ : tanks_;
   size_t i = c.bounds.FirstNear(sweep.hull, [&](size_t k) {
     const MapObject& o = map.objects[c.index[k]];
-    return sweep.Hits(Rect(o)) && Blocks(o, shellMode);
+    return sweep.Hits(ObjectBox(o)) && Blocks(o, shellMode);
   });
   return i == BoundsList::kNone ? kNothingHit : c.index[i];
 }

@@ -38,7 +38,7 @@ void AssignBasesAndAreas(World& world, int teams) {
     MapObject& area = world.map.objects[world.teamAreas[a]];
     for (int b = 0; b < teams; ++b) {
       const MapObject& base = world.map.objects[world.teamBases[b]];
-      if (Overlap(Rect(area), Rect(base))) {
+      if (Overlap(ObjectBox(area), ObjectBox(base))) {
         area.team = base.team;
         break;
       }
@@ -87,7 +87,7 @@ void PlaceTank(World& world, Player& p) {
 Box StartRegion(const World& world, uint8_t team) {
   for (size_t index : world.teamAreas) {
     const MapObject& area = world.map.objects[index];
-    if (area.team == team) return Rect(area);
+    if (area.team == team) return ObjectBox(area);
   }
   return MapLessBorder(world.map);
 }
