@@ -16,58 +16,13 @@
 #include "game/input/win32/input_shell.h"
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
+#include "game/shell/win32/testing/dialog_script.h"
 
 namespace bkm {
 namespace {
 
 constexpr PadButtons kDefaultPad{1, 2, 4, 8, 16, 32};
 constexpr KeyAssignments kDefaultKeys{87, 83, 65, 68, 13, 82, 67, 17, 37, 39};
-
-// Steps run from a thread timer inside the dialog's own modal loop, each on
-// the dialog the controls recorded, each repeated until it reports done.
-struct DialogScript {
-  std::vector<std::function<bool(HWND)>> steps;
-  void* const* recorded = nullptr;
-  size_t next = 0;
-  std::chrono::steady_clock::time_point deadline;
-  bool timedOut = false;
-};
-DialogScript* g_script = nullptr;
-
-void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
-  DialogScript& s = *g_script;
-  HWND dialog = static_cast<HWND>(*s.recorded);
-  if (dialog == nullptr || s.next == s.steps.size()) return;
-  if (std::chrono::steady_clock::now() > s.deadline) {
-    s.timedOut = true;
-    EndDialog(dialog, IDABORT);
-    return;
-  }
-  if (s.steps[s.next](dialog)) ++s.next;
-}
-
-void RunDialog(DialogScript& script, void* const* recorded, const std::function<void()>& show) {
-  script.recorded = recorded;
-  script.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  g_script = &script;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 10, RunScript);
-  show();
-  KillTimer(nullptr, timer);
-  g_script = nullptr;
-}
-
-std::wstring Text(HWND dialog, int id) {
-  wchar_t text[64] = L"";
-  GetDlgItemTextW(dialog, id, text, 64);
-  return text;
-}
-
-auto SetText(int id, const wchar_t* text) {
-  return [=](HWND d) { return SetDlgItemTextW(d, id, text) != 0; };
-}
-auto Press(WPARAM command) {
-  return [=](HWND d) { return PostMessageW(d, WM_COMMAND, command, 0) != 0; };
-}
 
 class AssignmentDialogs : public ::testing::Test {
  protected:
@@ -79,13 +34,17 @@ class AssignmentDialogs : public ::testing::Test {
     app.ctx.plain.settings.keys = kDefaultKeys;
   }
   void Keyboard(DialogScript& script) {
-    RunDialog(script, &app.ctx.plain.input.keyboardDialog, [&] { ShowKeyboardDialog(app); });
-    EXPECT_FALSE(script.timedOut) << "stopped at step " << script.next;
+    RunScripted(script, [&] {
+      ShowKeyboardDialog(app);
+      return true;
+    });
     EXPECT_EQ(app.ctx.plain.input.keyboardDialog, nullptr) << "the handle is cleared at destruction";
   }
   void Gamepad(DialogScript& script, JoystickPort& joystick) {
-    RunDialog(script, &app.ctx.plain.input.gamepadDialog, [&] { ShowGamepadDialog(app, joystick); });
-    EXPECT_FALSE(script.timedOut) << "stopped at step " << script.next;
+    RunScripted(script, [&] {
+      ShowGamepadDialog(app, joystick);
+      return true;
+    });
     EXPECT_EQ(app.ctx.plain.input.gamepadDialog, nullptr) << "the handle is cleared at destruction";
   }
   App app;

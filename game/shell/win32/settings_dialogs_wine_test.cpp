@@ -13,61 +13,12 @@
 
 #include "game/shell/win32/app.h"
 #include "game/shell/win32/settings_dialogs.h"
+#include "game/shell/win32/testing/dialog_script.h"
 #include "game/world/player_list.h"
 
 namespace bkm {
 namespace {
 
-// Steps run from a thread timer inside the dialog's modal loop, on the
-// dialog that is the active window of this thread, each repeated until done.
-struct DialogScript {
-  std::vector<std::function<bool(HWND)>> steps;
-  size_t next = 0;
-  std::chrono::steady_clock::time_point deadline;
-  bool timedOut = false;
-};
-DialogScript* g_script = nullptr;
-
-HWND OpenDialog() {
-  GUITHREADINFO info{sizeof info};
-  GetGUIThreadInfo(GetCurrentThreadId(), &info);
-  return info.hwndActive;
-}
-
-void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
-  DialogScript& s = *g_script;
-  HWND dialog = OpenDialog();
-  if (dialog == nullptr || s.next == s.steps.size()) return;
-  if (std::chrono::steady_clock::now() > s.deadline) {
-    s.timedOut = true;
-    EndDialog(dialog, IDABORT);
-    return;
-  }
-  if (s.steps[s.next](dialog)) ++s.next;
-}
-
-bool RunScripted(DialogScript& script, const std::function<bool()>& show) {
-  script.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  g_script = &script;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 10, RunScript);
-  const bool ok = show();
-  KillTimer(nullptr, timer);
-  g_script = nullptr;
-  EXPECT_FALSE(script.timedOut) << "stopped at step " << script.next;
-  return ok;
-}
-
-std::wstring Text(HWND dialog, int id) {
-  wchar_t text[600] = L"";
-  GetDlgItemTextW(dialog, id, text, 600);
-  return text;
-}
-auto SetText(int id, const wchar_t* text) {
-  return [=](HWND d) { return SetDlgItemTextW(d, id, text) != 0; };
-}
-auto Press(WPARAM command) {
-  return [=](HWND d) { return PostMessageW(d, WM_COMMAND, command, 0) != 0; };
-}
 bool Masked(HWND d, int id) { return (GetWindowLongW(GetDlgItem(d, id), GWL_STYLE) & ES_PASSWORD) != 0; }
 LRESULT Limit(HWND d, int id) { return SendDlgItemMessageW(d, id, EM_GETLIMITTEXT, 0, 0); }
 bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != 0; }
