@@ -49,6 +49,12 @@ def probe(*args, check=False):
     return result.returncode, out
 
 
+def main_windows():
+    """The handles of every game main window on the display."""
+    code, out = probe("list", MAIN_CLASS)
+    return set(out.split()) if code == 0 else set()
+
+
 def write_map(path, name, width, height, objects=()):
     """Writes a map file: name, size, 22-byte objects
     (kind, hp, picture, front, team, left, top, right, bottom), check word 0."""
@@ -110,6 +116,8 @@ class Game:
         self.name = name
         self.process = None
         self.log = None
+        self.others = set()  # main windows that were there before this game started
+        self.hwnd = None
 
     @staticmethod
     def in_new_folder(test, with_package=True, name="game"):
@@ -128,14 +136,23 @@ class Game:
         return os.path.join(self.folder, *parts)
 
     def start(self):
+        self.others = main_windows()
         os.makedirs(ARTIFACTS, exist_ok=True)
         self.log = open(os.path.join(ARTIFACTS, f"{self.name}-wine.log"), "ab")
         self.process = subprocess.Popen(["wine", "BKM.exe"], cwd=self.folder, stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=self.log)
         return self
 
+    def window(self):
+        """The probe's name for this game's main window: its handle, so that
+        two games on one display are told apart."""
+        if self.hwnd is None:
+            new = wait_until(lambda: main_windows() - self.others, what=f"the main window of {self.name}")
+            self.hwnd = "#" + sorted(new)[0]
+        return self.hwnd
+
     def title(self):
-        code, out = probe("title", MAIN_CLASS)
+        code, out = probe("title", self.window())
         return out if code == 0 else None
 
     def wait_title(self, pattern, timeout=20.0):
@@ -145,12 +162,13 @@ class Game:
                           timeout, what=f"title /{pattern}/ (last: {self.title()!r})")
 
     def command(self, command_id):
-        probe("command", MAIN_CLASS, command_id, check=True)
+        probe("command", self.window(), command_id, check=True)
 
     def window_id(self):
         """The X window of the main window, for xdotool."""
         def find():
-            r = subprocess.run(["xdotool", "search", "--name", "^Brakmor - "], capture_output=True, text=True)
+            r = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.process.pid), "--name", "^Brakmor - "],
+                               capture_output=True, text=True)
             ids = r.stdout.split()
             return ids[0] if ids else None
         return wait_until(find, what="the main window on the display")
@@ -188,7 +206,7 @@ class Game:
         screen; a PNG copy is kept in the artifacts folder."""
         os.makedirs(ARTIFACTS, exist_ok=True)
         bmp = os.path.join(ARTIFACTS, f"{name}.bmp")
-        probe("capture", MAIN_CLASS, bmp, check=True)
+        probe("capture", self.window(), bmp, check=True)
         subprocess.run(["convert", bmp, os.path.join(ARTIFACTS, f"{name}.png")], capture_output=True)
         return Picture.from_bmp(bmp)
 
@@ -205,7 +223,7 @@ class Game:
 
     def close(self, timeout=20.0):
         """Closes the main window as its close box does and waits for the exit code."""
-        probe("close", MAIN_CLASS, check=True)
+        probe("close", self.window(), check=True)
         return self.wait_exit(timeout)
 
     def wait_exit(self, timeout=20.0):

@@ -3,21 +3,26 @@
 // scenarios call it; it prints what it read as UTF-8 and exits 0, or exits 1
 // when the window or control is not there.
 //
-//   bkmprobe title CLASS                  title of the first top-level window of CLASS
-//   bkmprobe command CLASS ID             posts the menu command ID to it
-//   bkmprobe close CLASS                  posts the close message
+// WINDOW is a class name (the first top-level window of that class) or
+// #HANDLE, a handle as `list` prints it, to tell two games apart.
+//   bkmprobe list CLASS                   the handles of every top-level window of CLASS
+//   bkmprobe title WINDOW                 title of the window
+//   bkmprobe command WINDOW ID            posts the menu command ID to it
+//   bkmprobe close WINDOW                 posts the close message
 //   bkmprobe exists TITLE                 0 when a top-level window with that title exists
 //   bkmprobe text TITLE ID                text of control ID of the window titled TITLE
 //   bkmprobe settext TITLE ID TEXT        sets that control's text
 //   bkmprobe click TITLE ID               clicks that button
-//   bkmprobe focus CLASS                  brings the window to the foreground
-//   bkmprobe capture CLASS FILE           the client area as it is on the screen,
+//   bkmprobe focus WINDOW                 brings the window to the foreground
+//   bkmprobe capture WINDOW FILE          the client area as it is on the screen,
 //                                         as a 24-bit bottom-up BMP file
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <cstring>
 #include <string>
 
@@ -31,7 +36,22 @@ void PrintUtf8(const wchar_t* text) {
   std::fputc('\n', stdout);
 }
 
-HWND ByClass(const wchar_t* cls) { return FindWindowW(cls, nullptr); }
+HWND ByClass(const wchar_t* selector) {
+  if (selector[0] == L'#') {
+    HWND w = reinterpret_cast<HWND>(static_cast<uintptr_t>(wcstoull(selector + 1, nullptr, 16)));
+    return IsWindow(w) ? w : nullptr;
+  }
+  return FindWindowW(selector, nullptr);
+}
+
+BOOL CALLBACK PrintIfOfClass(HWND w, LPARAM cls) {
+  wchar_t name[256] = L"";
+  GetClassNameW(w, name, 256);
+  if (wcscmp(name, reinterpret_cast<const wchar_t*>(cls)) == 0) {
+    std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w)));
+  }
+  return TRUE;
+}
 HWND ByTitle(const wchar_t* title) { return FindWindowW(nullptr, title); }
 
 std::wstring WindowText(HWND w) {
@@ -91,6 +111,10 @@ int main() {
   const std::wstring verb = argv[1];
   if (verb == L"exists") return ByTitle(argv[2]) ? 0 : 1;
 
+  if (verb == L"list") {
+    EnumWindows(PrintIfOfClass, reinterpret_cast<LPARAM>(argv[2]));
+    return 0;
+  }
   if (verb == L"capture") {
     HWND w = ByClass(argv[2]);
     if (!w || argc < 4) return Fail("usage: bkmprobe capture CLASS FILE");
