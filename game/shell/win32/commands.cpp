@@ -12,7 +12,6 @@ namespace bkm {
 
 namespace {
 
-
 bool Hosting(const App& app) { return app.ctx.plain.clientFlag == 0; }
 SessionState StateOf(const App& app) { return app.ctx.plain.session.state; }
 bool InRoomOrResult(SessionState s) { return s == SessionState::kInRoom || s == SessionState::kGameResult; }

@@ -125,8 +125,8 @@ int Run(HINSTANCE instance) {
   const uint8_t version[4] = {1, 0, 0, 4};
   std::memcpy(p.version, version, sizeof version);
   ReadVersionInfo(p.productName, p.versionText, p.legalNotice);
-  p.lobbySocket = INVALID_SOCKET;
-  p.roomSocket = INVALID_SOCKET;
+  p.lobbySocket = kNoSocket;
+  p.roomSocket = kNoSocket;
   p.clientFlag = 1;
   p.instance = instance;
   ctx.world.ownPlayerId = kNoPlayer;
@@ -153,7 +153,6 @@ int Run(HINSTANCE instance) {
 
   FreeShotTable(ctx.world.shots);
   ReleaseGraphics(app.graphics);
-  ctx.world.map.objects.clear();
   WSACleanup();
   SaveSettingsFile(ctx);
   return result;

@@ -36,9 +36,10 @@ void ProfileSettingsStore::PutText(const char* section, const char* key, const s
 }
 
 std::string SettingsFilePath() {
-  char directory[MAX_PATH + 1] = "";
-  DWORD n = GetCurrentDirectoryA(sizeof directory, directory);
-  std::string path(directory, n < sizeof directory ? n : 0);
+  // The directory may be longer than MAX_PATH: ask for its length first, so
+  // that a long one never turns into the drive's root.
+  std::string path(GetCurrentDirectoryA(0, nullptr), '\0');
+  path.resize(GetCurrentDirectoryA(static_cast<DWORD>(path.size()), path.data()));
   if (path.empty() || path.back() != '\\') path += '\\';
   return path + "Brakmor.ini";
 }
