@@ -18,7 +18,7 @@
 #include "game/net/reassembly.h"
 #include "game/net/stream_buffer.h"
 #include "game/net/wire.h"
-#include "game/shell/error_log.h"
+#include "game/base/error_log.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/map_file.h"
 #include "game/graphics/geometry.h"
 #include "game/world/records.h"
-#include "game/world/session/session_state.h"
+#include "game/session/session_state.h"
 #include "game/world/world.h"
 
 namespace bkm {

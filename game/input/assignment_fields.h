@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/shell/settings.h"
+#include "game/base/settings.h"
+#include "game/input/input_dialog_ids.h"
 
 namespace bkm {
 
@@ -17,12 +18,12 @@ struct PadField {
 };
 // In tab order; the focus steps from the last back to the first.
 constexpr std::array<PadField, 6> kPadFields{{
-    {1032, &PadButtons::atack},
-    {1033, &PadButtons::reload},
-    {1034, &PadButtons::shotMode},
-    {1035, &PadButtons::shift},
-    {1036, &PadButtons::rTurn},
-    {1037, &PadButtons::lTurn},
+    {IDC_ASSIGN_ATACK, &PadButtons::atack},
+    {IDC_ASSIGN_RELOAD, &PadButtons::reload},
+    {IDC_ASSIGN_SHOT_MODE, &PadButtons::shotMode},
+    {IDC_ASSIGN_SHIFT, &PadButtons::shift},
+    {IDC_ASSIGN_RTURN, &PadButtons::rTurn},
+    {IDC_ASSIGN_LTURN, &PadButtons::lTurn},
 }};
 
 struct KeyField {
@@ -30,16 +31,16 @@ struct KeyField {
   uint32_t KeyAssignments::*key;
 };
 constexpr std::array<KeyField, 10> kKeyFields{{
-    {1032, &KeyAssignments::atack},
-    {1033, &KeyAssignments::reload},
-    {1034, &KeyAssignments::shotMode},
-    {1035, &KeyAssignments::shift},
-    {1036, &KeyAssignments::rTurn},
-    {1037, &KeyAssignments::lTurn},
-    {1038, &KeyAssignments::forward},
-    {1039, &KeyAssignments::back},
-    {1040, &KeyAssignments::right},
-    {1041, &KeyAssignments::left},
+    {IDC_ASSIGN_ATACK, &KeyAssignments::atack},
+    {IDC_ASSIGN_RELOAD, &KeyAssignments::reload},
+    {IDC_ASSIGN_SHOT_MODE, &KeyAssignments::shotMode},
+    {IDC_ASSIGN_SHIFT, &KeyAssignments::shift},
+    {IDC_ASSIGN_RTURN, &KeyAssignments::rTurn},
+    {IDC_ASSIGN_LTURN, &KeyAssignments::lTurn},
+    {IDC_ASSIGN_FORWARD, &KeyAssignments::forward},
+    {IDC_ASSIGN_BACK, &KeyAssignments::back},
+    {IDC_ASSIGN_RIGHT, &KeyAssignments::right},
+    {IDC_ASSIGN_LEFT, &KeyAssignments::left},
 }};
 
 // The number of the highest set bit (mask 8 → 3); 0 for mask 0.

@@ -5,19 +5,13 @@
 
 #include <cstdint>
 
+#include "game/base/settings.h"
 #include "game/input/input_state.h"
-#include "game/shell/settings.h"
+#include "game/net/control_sender.h"
 #include "game/world/player_list.h"
 #include "game/world/records.h"
 
 namespace bkm {
-
-// A client's way to the host: one CK_CONTROL message. 0 sent, -1 failed.
-class ControlSender {
- public:
-  virtual ~ControlSender() = default;
-  virtual int SendControl(ControlState controls) = 0;
-};
 
 // What a control event acts on at the moment it arrives.
 struct ControlScene {

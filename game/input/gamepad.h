@@ -6,7 +6,7 @@
 
 #include "game/input/controls.h"
 #include "game/input/input_state.h"
-#include "game/shell/settings.h"
+#include "game/base/settings.h"
 
 namespace bkm {
 

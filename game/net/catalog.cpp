@@ -106,14 +106,12 @@ bool ReadPlayerList(BodyBytes body, PlayerListBody& out) {
 void BuildGameState(Body& out, std::span<const Player> players, std::span<const Shot> shots) {
   out.resize(8 + kTankEntryBytes * players.size() + kShotBytes * shots.size());
   uint8_t* p = out.data();
-  auto put32 = [&p](uint32_t v) {
-    for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(v >> (8 * i));
-  };
-  put32(static_cast<uint32_t>(players.size()));
-  put32(static_cast<uint32_t>(shots.size()));
+  PutU32(p, static_cast<uint32_t>(players.size()));
+  PutU32(p + 4, static_cast<uint32_t>(shots.size()));
+  p += 8;
   for (const Player& player : players) {
-    *p++ = static_cast<uint8_t>(player.id);
-    *p++ = static_cast<uint8_t>(player.id >> 8);
+    PutU16(p, player.id);
+    p += 2;
     std::memcpy(p, reinterpret_cast<const uint8_t*>(&player) + kPlayerWireOffset, kPlayerWireBytes);
     p += kPlayerWireBytes;
   }
@@ -135,7 +133,7 @@ bool ReadGameState(BodyBytes body, GameStateView& out) {
 
 uint16_t GameStateView::TankId(uint32_t i) const {
   const uint8_t* e = tanks_ + i * kTankEntryBytes;
-  return static_cast<uint16_t>(e[0] | (e[1] << 8));
+  return GetU16(e);
 }
 
 void GameStateView::ApplyTank(uint32_t i, Player& player) const {
@@ -190,7 +188,7 @@ bool ReadChat(BodyBytes body, ChatBody& out) {
   if (body.size() < 4) return false;
   uint8_t length = body[3];
   if (length == 0 || body.size() != 4u + length) return false;
-  out.speaker = static_cast<uint16_t>(body[0] | (body[1] << 8));
+  out.speaker = GetU16(body.data());
   out.team = body[2];
   out.text = std::string_view(reinterpret_cast<const char*>(body.data() + 4), length);
   return true;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/map_file.h"
-#include "game/world/game_setting.h"
+#include "game/base/game_setting.h"
 #include "game/world/records.h"
 
 namespace bkm {

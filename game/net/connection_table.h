@@ -8,15 +8,14 @@
 
 #include "game/net/socket_port.h"
 #include "game/net/stream_buffer.h"
+#include "game/world/records.h"
 
 namespace bkm {
-
-constexpr uint16_t kUnboundPlayer = 0xFFFF;
 
 struct Connection {
   SocketHandle socket = kNoSocket;
   SocketAddress peer;
-  uint16_t playerId = kUnboundPlayer;  // bound when the client's name is accepted
+  uint16_t playerId = kNoPlayerId;  // bound when the client's name is accepted
   uint16_t pendingAcknowledgement = 0;  // a kind whose acknowledgement is awaited
   // Its own incoming stream. Held apart from the entry so that removing other
   // entries, even while this stream is being read, never moves it.
@@ -45,7 +44,7 @@ class ConnectionTable {
   // Entries are removed through the host (RoomHost), which keeps a receive
   // buffer alive while it is being read.
 
-  // The player ids the entries carry (kUnboundPlayer for a client not yet in).
+  // The player ids the entries carry (kNoPlayerId for a client not yet in).
   std::vector<uint16_t> PlayerIds() const;
 
  private:

@@ -2,17 +2,12 @@
 
 #include <cstring>
 
-#include "game/shell/error_log.h"
+#include "common/bytes.h"
+#include "game/base/error_log.h"
 
 namespace bkm {
 
 namespace {
-
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t GetU32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 // The piece's data, or nothing when its length field disagrees with the bytes
 // that came.

@@ -14,7 +14,7 @@
 #include "game/net/stream_buffer.h"
 #include "game/net/testing/fake_socket_port.h"
 #include "game/net/wire.h"
-#include "game/shell/error_log.h"
+#include "game/base/error_log.h"
 
 namespace bkm {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "game/net/catalog.h"
 #include "game/net/message_kind.h"
-#include "game/shell/user_messages.h"
-#include "game/world/game_setting.h"
+#include "game/base/user_messages.h"
+#include "game/base/game_setting.h"
 #include "game/world/player_list.h"
 #include "game/world/world.h"
 
@@ -101,7 +101,7 @@ int RoomHost::AcceptClient(Connection& out) {
   }
   out.socket = s;
   out.peer = peer;
-  out.playerId = kUnboundPlayer;
+  out.playerId = kNoPlayerId;
   out.pendingAcknowledgement = 0;
   out.buffer = std::move(buffer);
   return 0;

@@ -10,7 +10,7 @@
 #include "game/net/connection_table.h"
 #include "game/net/socket_port.h"
 #include "game/net/wire.h"
-#include "game/world/session/session_state.h"
+#include "game/session/session_state.h"
 
 namespace bkm {
 

@@ -15,7 +15,7 @@
 #include "game/net/testing/frame_bytes.h"
 #include "game/net/testing/loopback_client.h"
 #include "game/net/testing/posix_socket_port.h"
-#include "game/shell/user_messages.h"
+#include "game/base/user_messages.h"
 #include "game/world/player_list.h"
 #include "game/world/world.h"
 
@@ -175,14 +175,14 @@ TEST_F(RoomHostTest, NineteenClientsAreAcceptedEachGreetedWithTheVersionAndTheTw
   std::vector<SocketHandle> after;
   for (const auto& c : host->Connections().Entries()) after.push_back(c.socket);
   EXPECT_EQ(after, before);
-  for (const auto& c : host->Connections().Entries()) EXPECT_EQ(c.playerId, kUnboundPlayer);
+  for (const auto& c : host->Connections().Entries()) EXPECT_EQ(c.playerId, kNoPlayerId);
 }
 
 TEST_F(RoomHostTest, AClientThatNeverSendsItsNameHoldsAnEntryUntilItLeaves) {
   LoopbackClient& silent = Connect();
   Enter();
   ASSERT_EQ(host->Connections().Size(), 2u);
-  EXPECT_EQ(host->Connections().Entries()[0].playerId, kUnboundPlayer);
+  EXPECT_EQ(host->Connections().Entries()[0].playerId, kNoPlayerId);
   EXPECT_EQ(host->Connections().Entries()[1].playerId, 1);
   silent.Close();
   ASSERT_TRUE(PumpUntil([&] { return host->Connections().Size() == 1; }));

@@ -3,25 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/bytes.h"
 #include "game/net/connection_table.h"
 #include "game/net/message_kind.h"
 #include "game/net/reassembly.h"
 #include "game/net/stream_buffer.h"
 
 namespace bkm {
-
-namespace {
-
-void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
 
 Wire::Wire(SocketPort& port, const uint16_t& ownPlayerId)
     : port_(port),

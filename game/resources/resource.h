@@ -1,5 +1,11 @@
-// Resource and command ids of the game.
+// Resource, control and command ids of the game. The layers below the
+// application own the ids of their own resources; this header gathers them
+// for the resource script and the application.
 #pragma once
+
+#include "game/graphics/graphics_resource_ids.h"
+#include "game/input/input_dialog_ids.h"
+#include "game/session/command_ids.h"
 
 #define IDD_ABOUT 100
 #define IDM_MAIN 101
@@ -12,33 +18,9 @@
 #define IDD_LOBBY 118
 #define IDD_ROOM_SETTINGS 119
 #define IDI_GAME 120
-#define IDB_TITLE 121
-#define IDD_GAMEPAD 122
-#define IDD_KEYBOARD 123
 #define IDD_GAME_SETTINGS 124
 #define IDD_DIRECT_ENTRY 126
 #define IDD_USER_SETTINGS 127
 
 #define IDC_ABOUT_LINE1 1025
 #define IDC_ABOUT_LINE2 1026
-
-#define ID_GAME_SETTINGS 40003
-#define ID_LOBBY 40001
-#define ID_END_BATTLE 40004
-#define ID_START_BATTLE 40005
-#define ID_TOGGLE_MINIMAP 40006
-#define ID_TOGGLE_RESULT 40008
-#define ID_OWN_TANK 40009
-#define ID_TOGGLE_CHAT_INPUT 40010
-#define ID_TOGGLE_CHAT_LIST 40011
-#define ID_GAMEPAD_SETTINGS 40013
-#define ID_KEYBOARD_SETTINGS 40014
-#define ID_ROOM_CREATE 40015
-#define ID_DIRECT_ENTRY 40016
-#define ID_READY 40017
-#define ID_LOBBY_REGISTER 40018
-#define ID_LOBBY_UNREGISTER 40019
-#define ID_LEAVE_ROOM 40020
-#define ID_USER_SETTINGS 40021
-#define ID_APP_ABOUT 57664
-#define ID_APP_EXIT 57665

@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "game/input/input_state.h"
-#include "game/shell/settings.h"
-#include "game/world/session/session_state.h"
+#include "game/base/settings.h"
+#include "game/session/session_state.h"
 #include "game/world/world.h"
 
 namespace bkm {
 
 // Window and dialog handles as the shell stores them, without a Windows header.
 using WindowHandle = void*;
-
-constexpr uint16_t kNoPlayer = 0xFFFF;
 
 struct GamePlain {
   uint8_t version[4];  // protocol version, 1.0.0.4

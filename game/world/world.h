@@ -10,7 +10,7 @@
 
 #include "common/map_file.h"
 #include "common/random.h"
-#include "game/world/game_setting.h"
+#include "game/base/game_setting.h"
 #include "game/world/records.h"
 #include "game/world/shot_table.h"
 

@@ -1,11 +1,25 @@
-// The own tank dialog's preview port, served by the graphics state: the
-// sprites live in GraphicsState::ownTankPreview from their first use to exit.
+// The own tank dialog's preview of the own tank in the chosen team and
+// picture, served by the graphics state: the sprites live in
+// GraphicsState::ownTankPreview from their first use to exit.
 #pragma once
 
+#include <windows.h>
+
+#include <cstdint>
+
 #include "game/graphics/win32/scene.h"
-#include "game/shell/win32/settings_dialogs.h"
+#include "game/world/records.h"
 
 namespace bkm {
+
+// What the own tank dialog needs of the graphics.
+class OwnTankPreview {
+ public:
+  virtual ~OwnTankPreview() = default;
+  virtual void Build(const Player& own, uint8_t team, uint8_t picture) = 0;
+  // Draws the preview centred in the control `frameId` of `dialog`.
+  virtual void Paint(HWND dialog, int frameId) = 0;
+};
 
 class GraphicsOwnTankPreview : public OwnTankPreview {
  public:

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/shell/win32/wide_text.h"
+#include "common/win32/wide_text.h"
 
 namespace bkm {
 
@@ -199,7 +199,7 @@ void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth
   else if (!(g.backBuffer = CreateCompatibleBitmap(windowDc, client.right, client.bottom))) failure = "バックバッファ作成";
   else if (!(bufferDc = CreateCompatibleDC(windowDc))) failure = "バックバッファＤＣ作成";
   else if (!(titleDc = CreateCompatibleDC(windowDc))) failure = "タイトルＤＣ作成";
-  else if (!(title = LoadBitmapW(view.instance, MAKEINTRESOURCEW(kTitleBitmapId)))) failure = "タイトルビットマップロード";
+  else if (!(title = LoadBitmapW(view.instance, MAKEINTRESOURCEW(IDB_TITLE)))) failure = "タイトルビットマップロード";
   else if (!(font = CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_TT_PRECIS,
                                 CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH | FF_MODERN, nullptr)))
     failure = "フォント作成";

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/graphics/graphics_resource_ids.h"
 #include "game/graphics/scene_geometry.h"
 #include "game/graphics/win32/pictures.h"
 #include "game/graphics/win32/tank_sprites.h"
@@ -16,7 +17,6 @@ namespace bkm {
 
 constexpr int32_t kPanelWidth = 280;
 constexpr Colour kDarkening = 0xAAAAAA;  // each colour byte of the hidden part AND 0xAA
-constexpr int kTitleBitmapId = 121;
 
 // Everything the game draws with that outlives one drawing step. The shell
 // holds one and releases it at shut-down.

@@ -7,10 +7,8 @@
 #include <string>
 
 #include "game/input/assignment_fields.h"
-#include "game/input/win32/input_shell.h"
+#include "game/input/input_dialog_ids.h"
 #include "game/input/win32/winmm_joystick.h"
-#include "game/resources/resource.h"
-#include "game/shell/win32/app.h"
 
 namespace bkm {
 
@@ -29,7 +27,7 @@ T* Kept(HWND dialog) {
 void Keep(HWND dialog, LPARAM what) { SetWindowLongPtrW(dialog, DWLP_USER, what); }
 
 struct GamepadDialog {
-  App& app;
+  const AssignmentDialogParts& parts;
   JoystickPort& joystick;
 };
 
@@ -51,7 +49,7 @@ void CaptureButton(HWND dialog, GamepadDialog& d) {
   const int field = FocusedPadField(dialog);
   if (field == 0) return;
   JoystickPosition position;
-  if (!d.joystick.ReadPosition(d.app.ctx.plain.joystickId, position) || position.buttons == 0) return;
+  if (!d.joystick.ReadPosition(d.parts.joystickId, position) || position.buttons == 0) return;
   SetDlgItemInt(dialog, field, static_cast<UINT>(HighestBitNumber(position.buttons)), FALSE);
   SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, NextPadField(field))), TRUE);
   Sleep(kAfterCaptureMs);
@@ -66,35 +64,35 @@ void OnDialogCommand(HWND dialog, WPARAM wParam, Store store) {
   if (command == IDOK || command == IDCANCEL) EndDialog(dialog, command);
 }
 
-void InitGamepadDialog(HWND dialog, GamePlain& p) {
+void InitGamepadDialog(HWND dialog, const AssignmentDialogParts& p) {
   for (const PadField& f : kPadFields) {
-    SetDlgItemInt(dialog, f.id, static_cast<UINT>(HighestBitNumber(p.settings.pad.*f.mask)), FALSE);
+    SetDlgItemInt(dialog, f.id, static_cast<UINT>(HighestBitNumber(p.pad.*f.mask)), FALSE);
   }
   p.input.gamepadDialog = dialog;
   SetTimer(dialog, kCaptureTimer, kCaptureMs, nullptr);
 }
 
-void InitKeyboardDialog(HWND dialog, GamePlain& p) {
-  for (const KeyField& f : kKeyFields) SetDlgItemInt(dialog, f.id, static_cast<UINT>(p.settings.keys.*f.key), FALSE);
+void InitKeyboardDialog(HWND dialog, const AssignmentDialogParts& p) {
+  for (const KeyField& f : kKeyFields) SetDlgItemInt(dialog, f.id, static_cast<UINT>(p.keys.*f.key), FALSE);
   p.input.keyboardDialog = dialog;
 }
 
 INT_PTR CALLBACK GamepadDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     Keep(dialog, lParam);
-    InitGamepadDialog(dialog, Kept<GamepadDialog>(dialog)->app.ctx.plain);
+    InitGamepadDialog(dialog, Kept<GamepadDialog>(dialog)->parts);
     return TRUE;
   }
   GamepadDialog* d = Kept<GamepadDialog>(dialog);
   if (d == nullptr) return FALSE;
-  GamePlain& p = d->app.ctx.plain;
+  const AssignmentDialogParts& p = d->parts;
   switch (message) {
     case WM_TIMER:
       if (wParam == kCaptureTimer && p.joystickId != kNoJoystick) CaptureButton(dialog, *d);
       return TRUE;
     case WM_COMMAND:
       OnDialogCommand(dialog, wParam, [&] {
-        for (const PadField& f : kPadFields) p.settings.pad.*f.mask = PadMaskFromField(FieldText(dialog, f.id));
+        for (const PadField& f : kPadFields) p.pad.*f.mask = PadMaskFromField(FieldText(dialog, f.id));
       });
       return TRUE;
     case WM_DESTROY:
@@ -109,16 +107,16 @@ INT_PTR CALLBACK GamepadDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 INT_PTR CALLBACK KeyboardDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     Keep(dialog, lParam);
-    InitKeyboardDialog(dialog, Kept<App>(dialog)->ctx.plain);
+    InitKeyboardDialog(dialog, *Kept<const AssignmentDialogParts>(dialog));
     return TRUE;
   }
-  App* app = Kept<App>(dialog);
-  if (app == nullptr) return FALSE;
-  GamePlain& p = app->ctx.plain;
+  const AssignmentDialogParts* parts = Kept<const AssignmentDialogParts>(dialog);
+  if (parts == nullptr) return FALSE;
+  const AssignmentDialogParts& p = *parts;
   switch (message) {
     case WM_COMMAND:
       OnDialogCommand(dialog, wParam, [&] {
-        for (const KeyField& f : kKeyFields) p.settings.keys.*f.key = KeyCodeFromField(FieldText(dialog, f.id));
+        for (const KeyField& f : kKeyFields) p.keys.*f.key = KeyCodeFromField(FieldText(dialog, f.id));
       });
       return TRUE;
     case WM_DESTROY:
@@ -131,20 +129,20 @@ INT_PTR CALLBACK KeyboardDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 }  // namespace
 
-void ShowGamepadDialog(App& app, JoystickPort& joystick) {
-  GamepadDialog d{app, joystick};
-  DialogBoxParamW(app.Instance(), MAKEINTRESOURCEW(IDD_GAMEPAD), app.MainWindow(), GamepadDialogProc,
+void ShowGamepadDialog(const AssignmentDialogParts& parts, JoystickPort& joystick) {
+  GamepadDialog d{parts, joystick};
+  DialogBoxParamW(parts.instance, MAKEINTRESOURCEW(IDD_GAMEPAD), parts.owner, GamepadDialogProc,
                   reinterpret_cast<LPARAM>(&d));
 }
 
-void ShowGamepadDialog(App& app) {
+void ShowGamepadDialog(const AssignmentDialogParts& parts) {
   WinmmJoystick joystick;
-  ShowGamepadDialog(app, joystick);
+  ShowGamepadDialog(parts, joystick);
 }
 
-void ShowKeyboardDialog(App& app) {
-  DialogBoxParamW(app.Instance(), MAKEINTRESOURCEW(IDD_KEYBOARD), app.MainWindow(), KeyboardDialogProc,
-                  reinterpret_cast<LPARAM>(&app));
+void ShowKeyboardDialog(const AssignmentDialogParts& parts) {
+  DialogBoxParamW(parts.instance, MAKEINTRESOURCEW(IDD_KEYBOARD), parts.owner, KeyboardDialogProc,
+                  reinterpret_cast<LPARAM>(&parts));
 }
 
 }  // namespace bkm

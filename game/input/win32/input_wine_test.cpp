@@ -13,10 +13,7 @@
 
 #include "game/input/testing/scripted_joystick.h"
 #include "game/input/win32/assignment_dialogs.h"
-#include "game/input/win32/input_shell.h"
-#include "game/resources/resource.h"
-#include "game/shell/win32/app.h"
-#include "game/shell/win32/testing/dialog_script.h"
+#include "common/win32/testing/dialog_script.h"
 
 namespace bkm {
 namespace {
@@ -27,27 +24,30 @@ constexpr KeyAssignments kDefaultKeys{87, 83, 65, 68, 13, 82, 67, 17, 37, 39};
 class AssignmentDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(&app.ctx.plain, 0, sizeof app.ctx.plain);
-    app.ctx.plain.instance = GetModuleHandleW(nullptr);
-    app.ctx.plain.joystickId = kNoJoystick;
-    app.ctx.plain.settings.pad = kDefaultPad;
-    app.ctx.plain.settings.keys = kDefaultKeys;
+    std::memset(&input, 0, sizeof input);
+    joystickId = kNoJoystick;
+    pad = kDefaultPad;
+    keys = kDefaultKeys;
   }
+  AssignmentDialogParts Parts() { return {GetModuleHandleW(nullptr), nullptr, input, pad, keys, joystickId}; }
   void Keyboard(DialogScript& script) {
     RunScripted(script, [&] {
-      ShowKeyboardDialog(app);
+      ShowKeyboardDialog(Parts());
       return true;
     });
-    EXPECT_EQ(app.ctx.plain.input.keyboardDialog, nullptr) << "the handle is cleared at destruction";
+    EXPECT_EQ(input.keyboardDialog, nullptr) << "the handle is cleared at destruction";
   }
   void Gamepad(DialogScript& script, JoystickPort& joystick) {
     RunScripted(script, [&] {
-      ShowGamepadDialog(app, joystick);
+      ShowGamepadDialog(Parts(), joystick);
       return true;
     });
-    EXPECT_EQ(app.ctx.plain.input.gamepadDialog, nullptr) << "the handle is cleared at destruction";
+    EXPECT_EQ(input.gamepadDialog, nullptr) << "the handle is cleared at destruction";
   }
-  App app;
+  InputState input;
+  PadButtons pad;
+  KeyAssignments keys;
+  int32_t joystickId;
 };
 
 TEST_F(AssignmentDialogs, KeyboardDialogShowsTheCodesAndOkStoresThemAsTyped) {
@@ -66,7 +66,7 @@ TEST_F(AssignmentDialogs, KeyboardDialogShowsTheCodesAndOkStoresThemAsTyped) {
   // 1032-1041: fire, reload, shot mode, shift, barrel right and left, forward, back, right, left.
   EXPECT_EQ(shown, (std::vector<std::wstring>{L"13", L"82", L"67", L"17", L"39", L"37", L"87", L"83", L"68",
                                                L"65"}));
-  const KeyAssignments& k = app.ctx.plain.settings.keys;
+  const KeyAssignments& k = keys;
   EXPECT_EQ(k.forward, 38u);
   EXPECT_EQ(k.back, 0u) << "an empty field gives 0";
   EXPECT_EQ(k.atack, 0u) << "so does one that is not a number";
@@ -81,7 +81,7 @@ TEST_F(AssignmentDialogs, CancelAndTheCloseBoxChangeNothing) {
                         return how == 0 ? PostMessageW(d, WM_CLOSE, 0, 0) != 0 : Press(how)(d);
                       }};
     Keyboard(keyboard);
-    EXPECT_EQ(app.ctx.plain.settings.keys.forward, 87u);
+    EXPECT_EQ(keys.forward, 87u);
 
     testing::ScriptedJoystick joystick;
     DialogScript gamepad;
@@ -89,7 +89,7 @@ TEST_F(AssignmentDialogs, CancelAndTheCloseBoxChangeNothing) {
                        return how == 0 ? PostMessageW(d, WM_CLOSE, 0, 0) != 0 : Press(how)(d);
                      }};
     Gamepad(gamepad, joystick);
-    EXPECT_EQ(app.ctx.plain.settings.pad.atack, 1u);
+    EXPECT_EQ(pad.atack, 1u);
   }
 }
 
@@ -104,14 +104,14 @@ TEST_F(AssignmentDialogs, GamepadDialogShowsButtonNumbersAndOkStoresMasks) {
                   SetText(1035, L"10"), SetText(1036, L""), Press(IDOK)};
   Gamepad(script, joystick);
   EXPECT_EQ(shown, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"5", L"4"}));
-  const PadButtons& pad = app.ctx.plain.settings.pad;
+  const PadButtons& pad = pad;
   EXPECT_EQ(pad.shift, 1024u);
   EXPECT_EQ(pad.rTurn, 1u) << "an empty field is button 0";
   EXPECT_EQ(pad.lTurn, 16u);
 }
 
 TEST_F(AssignmentDialogs, APressedButtonFillsTheFocusedFieldAndMovesTheFocusOn) {
-  app.ctx.plain.joystickId = 0;
+  joystickId = 0;
   testing::ScriptedJoystick joystick;
   std::wstring reloadField;
   int focusAfter = 0;
@@ -133,8 +133,8 @@ TEST_F(AssignmentDialogs, APressedButtonFillsTheFocusedFieldAndMovesTheFocusOn) 
   Gamepad(script, joystick);
   EXPECT_EQ(reloadField, L"3") << "the highest pressed button";
   EXPECT_EQ(focusAfter, 1034);
-  EXPECT_EQ(app.ctx.plain.settings.pad.reload, 8u);
-  EXPECT_EQ(app.ctx.plain.settings.pad.atack, 1u);
+  EXPECT_EQ(pad.reload, 8u);
+  EXPECT_EQ(pad.atack, 1u);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/net/room_host.h"
-#include "game/shell/user_messages.h"
+#include "game/base/user_messages.h"
 
 namespace bkm::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/error_log.h"
+#include "game/base/error_log.h"
 
 namespace bkm::testing {
 

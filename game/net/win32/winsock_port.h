@@ -6,12 +6,10 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include "game/net/room_host.h"
+#include "game/base/window_messages.h"
 #include "game/net/socket_port.h"
 
 namespace bkm {
-
-constexpr UINT kRoomSocketMessage = WM_USER + 1;
 
 class WinsockPort : public SocketPort {
  public:
@@ -43,10 +41,16 @@ class WinsockPort : public SocketPort {
   int lastError_ = 0;
 };
 
-// The main window's handler of WM_USER+1 while hosting.
-inline void OnRoomSocketMessage(RoomHost& host, WPARAM wParam, LPARAM lParam) {
-  host.OnRoomSocketEvent(static_cast<SocketHandle>(wParam), WSAGETSELECTEVENT(lParam),
-                         WSAGETSELECTERROR(lParam));
+// One notification as WSAAsyncSelect posts it: the socket in wParam, the
+// event in the low and the error in the high word of lParam.
+struct SocketNotice {
+  SocketHandle socket;
+  uint16_t event;
+  uint16_t error;
+};
+
+inline SocketNotice DecodeSocketNotice(WPARAM wParam, LPARAM lParam) {
+  return {static_cast<SocketHandle>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam)};
 }
 
 }  // namespace bkm

@@ -1,5 +1,6 @@
 // The room host on Windows Sockets: accept, read and close notifications
 // arrive as WM_USER+1 messages and reach the same core as natively.
+#include "game/net/room_host.h"
 #include "game/net/win32/winsock_port.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,9 @@ class Kinds : public FrameDispatcher {
 RoomHost* g_host = nullptr;
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kRoomSocketMessage && g_host) {
-    OnRoomSocketMessage(*g_host, wParam, lParam);
+  if (message == kMsgRoomSocket && g_host) {
+    const SocketNotice notice = DecodeSocketNotice(wParam, lParam);
+    g_host->OnRoomSocketEvent(notice.socket, notice.event, notice.error);
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -60,7 +62,7 @@ TEST(WinsockPortTest, AHostAcceptsGreetsReadsAndLetsGoThroughWindowMessages) {
                               wc.hInstance, nullptr);
   ASSERT_NE(window, nullptr);
 
-  WinsockPort sockets(window, kRoomSocketMessage);
+  WinsockPort sockets(window, kMsgRoomSocket);
   World world;
   MakeHostPlayer(world.players, "host", 10);
   world.ownPlayerId = 0;

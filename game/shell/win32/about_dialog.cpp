@@ -4,7 +4,7 @@
 
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
-#include "game/shell/win32/wide_text.h"
+#include "common/win32/wide_text.h"
 
 namespace bkm {
 

@@ -4,32 +4,16 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "game/base/window_messages.h"
 #include "game/graphics/win32/scene.h"
 #include "game/net/room_host.h"
 #include "game/net/win32/winsock_port.h"
 #include "game/net/wire.h"
 #include "game/shell/game_context.h"
 #include "game/shell/win32/commands_room.h"
-#include "game/shell/win32/error_reporting.h"
+#include "game/base/win32/error_reporting.h"
 
 namespace bkm {
-
-constexpr UINT kMsgRoomSocket = WM_USER + 1;
-constexpr UINT kMsgLobbySocket = WM_USER + 2;
-constexpr UINT kMsgFirstShow = WM_USER + 3;
-constexpr UINT kMsgRedraw = WM_USER + 4;
-constexpr UINT kMsgMiniMapInit = WM_USER + 5;
-constexpr UINT kMsgShowResult = WM_USER + 6;
-constexpr UINT kMsgChatLine = WM_USER + 7;
-constexpr UINT kMsgChatMode = WM_USER + 8;
-
-enum TimerId : UINT_PTR {
-  kTimerTick = 1,
-  kTimerCountDown = 2,
-  kTimerGamepad = 3,
-  kTimerUpkeep = 4,
-  kTimerRedraw = 5,
-};
 
 struct App;
 

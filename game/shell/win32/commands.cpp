@@ -1,7 +1,7 @@
 #include "game/shell/win32/commands.h"
 
 #include "game/graphics/win32/own_tank_preview.h"
-#include "game/input/win32/input_shell.h"
+#include "game/shell/win32/input_routing.h"
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
 #include "game/shell/win32/settings_dialogs.h"
@@ -124,7 +124,7 @@ void GameSettings(App& app) {
     // The room's senders send the game settings to every client here
     // (SendGameSettings for each connection).
   } else if (StateOf(app) == SessionState::kIdle) {
-    ctx.world.ownPlayerId = Hosting(app) ? 0 : kNoPlayer;
+    ctx.world.ownPlayerId = Hosting(app) ? 0 : kNoPlayerId;
   }
   SyncHostSettings(app);
   ResetMainView(app, false);
@@ -174,7 +174,7 @@ void LeaveRoom(App& app) {
       app.wire.ForgetSocket(ctx.plain.roomSocket);
       ctx.plain.roomSocket = kNoSocket;
     }
-    ctx.world.ownPlayerId = kNoPlayer;
+    ctx.world.ownPlayerId = kNoPlayerId;
     EnterSessionState(app, SessionState::kIdle);
   }
   Repaint(app);

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "game/world/session/session.h"
-#include "game/world/session/win32/session_shell.h"
+#include "game/session/session.h"
+#include "game/shell/win32/session_shell.h"
 
 namespace bkm {
 

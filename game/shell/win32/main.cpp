@@ -10,7 +10,7 @@
 #include "game/input/win32/winmm_joystick.h"
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
-#include "game/shell/win32/profile_settings.h"
+#include "game/base/win32/profile_settings.h"
 
 #ifndef BKM_LOBBY_HOST_DEFAULT
 #define BKM_LOBBY_HOST_DEFAULT "localhost"
@@ -129,8 +129,8 @@ int Run(HINSTANCE instance) {
   p.roomSocket = kNoSocket;
   p.clientFlag = 1;
   p.instance = instance;
-  ctx.world.ownPlayerId = kNoPlayer;
-  ctx.world.watchedPlayerId = kNoPlayer;
+  ctx.world.ownPlayerId = kNoPlayerId;
+  ctx.world.watchedPlayerId = kNoPlayerId;
   WinmmJoystick joystick;
   p.joystickId = ProbeJoystick(joystick, p.input.joystick);
 

@@ -5,7 +5,7 @@
 #include <windowsx.h>
 #include <imm.h>
 
-#include "game/input/win32/input_shell.h"
+#include "game/shell/win32/input_routing.h"
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
 #include "game/shell/win32/commands.h"
@@ -27,7 +27,7 @@ bool IsMenuCommand(HWND window, UINT id) {
 void OnFirstShow(App& app) {
   HWND main = app.MainWindow();
   EnterSessionState(app, SessionState::kIdle);
-  app.ctx.world.ownPlayerId = app.ctx.plain.clientFlag == 0 ? 0 : kNoPlayer;
+  app.ctx.world.ownPlayerId = app.ctx.plain.clientFlag == 0 ? 0 : kNoPlayerId;
   ShowWindow(main, SW_RESTORE);
   ResetMainView(app, true);
   RECT r;
@@ -63,7 +63,8 @@ void OnDoubleClick(App& app, LPARAM lParam) {
 
 void OnRoomSocket(App& app, WPARAM wParam, LPARAM lParam) {
   if (app.ctx.plain.clientFlag == 0) {
-    OnRoomSocketMessage(app.roomHost, wParam, lParam);
+    const SocketNotice notice = DecodeSocketNotice(wParam, lParam);
+    app.roomHost.OnRoomSocketEvent(notice.socket, notice.event, notice.error);
     return;
   }
   // A client's socket events (connect, read, close) go to the room client here.
@@ -105,10 +106,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       ValidateRect(window, nullptr);
       return 0;
     case WM_KEYDOWN:
-      OnKeyDown(app, wParam, lParam);
+      OnKeyDown(app, wParam);
       return 0;
     case WM_KEYUP:
-      OnKeyUp(app, wParam, lParam);
+      OnKeyUp(app, wParam);
       return 0;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);

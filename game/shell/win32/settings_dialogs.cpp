@@ -8,7 +8,7 @@
 
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
-#include "game/shell/win32/wide_text.h"
+#include "common/win32/wide_text.h"
 #include "game/world/player_list.h"
 
 namespace bkm {

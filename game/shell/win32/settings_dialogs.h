@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "game/world/records.h"
+#include "game/graphics/win32/own_tank_preview.h"
 
 namespace bkm {
 
@@ -22,16 +22,6 @@ bool ShowDirectEntryDialog(App& app);
 bool ShowRoomSettingsDialog(App& app);
 // Dialog 124: the map and the battle parameters.
 bool ShowGameSettingsDialog(App& app);
-
-// What the own tank dialog needs of the graphics: the preview of the own tank
-// in the chosen team and picture.
-class OwnTankPreview {
- public:
-  virtual ~OwnTankPreview() = default;
-  virtual void Build(const Player& own, uint8_t team, uint8_t picture) = 0;
-  // Draws the preview centred in the control `frameId` of `dialog`.
-  virtual void Paint(HWND dialog, int frameId) = 0;
-};
 
 // Dialog 114: the own player's team and tank picture, among `tankTypes`
 // types; `preview` may be null (no preview is drawn). OK without an own

@@ -13,7 +13,7 @@
 
 #include "game/shell/win32/app.h"
 #include "game/shell/win32/settings_dialogs.h"
-#include "game/shell/win32/testing/dialog_script.h"
+#include "common/win32/testing/dialog_script.h"
 #include "game/world/player_list.h"
 
 namespace bkm {

@@ -1,0 +1,55 @@
+#include "common/win32/wide_text.h"
+
+#include <vector>
+
+namespace bkm {
+
+namespace {
+constexpr UINT kShiftJis = 932;
+}
+
+std::wstring WideFromCp932(const char* text) {
+  int n = MultiByteToWideChar(kShiftJis, 0, text, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(kShiftJis, 0, text, -1, wide.data(), n);
+  wide.resize(static_cast<size_t>(n) - 1);
+  return wide;
+}
+
+std::string Cp932FromWide(const wchar_t* text) {
+  int n = WideCharToMultiByte(kShiftJis, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string narrow(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(kShiftJis, 0, text, -1, narrow.data(), n, nullptr, nullptr);
+  narrow.resize(static_cast<size_t>(n) - 1);
+  return narrow;
+}
+
+void SetWindowTextCp932(HWND window, const char* text) {
+  SetWindowTextW(window, WideFromCp932(text).c_str());
+}
+
+void SetDlgItemTextCp932(HWND dialog, int id, const char* text) {
+  SetDlgItemTextW(dialog, id, WideFromCp932(text).c_str());
+}
+
+std::string GetDlgItemTextCp932(HWND dialog, int id, size_t capacity) {
+  std::vector<wchar_t> wide(capacity + 1, L'\0');
+  GetDlgItemTextW(dialog, id, wide.data(), static_cast<int>(wide.size()));
+  std::string text = Cp932FromWide(wide.data());
+  if (text.size() >= capacity) {
+    text.resize(capacity - 1);
+    // Never end inside a two-byte character.
+    size_t i = 0;
+    while (i < text.size()) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+      if (lead && i + 1 >= text.size()) { text.resize(i); break; }
+      i += lead ? 2 : 1;
+    }
+  }
+  return text;
+}
+
+}  // namespace bkm
