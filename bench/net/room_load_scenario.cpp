@@ -22,7 +22,7 @@
 #include "game/net/reassembly.h"
 #include "game/net/room_host.h"
 #include "game/net/testing/frame_bytes.h"
-#include "game/net/testing/quiet_room_shell.h"
+#include "game/net/testing/room_host_rig.h"
 #include "game/net/testing/loopback_client.h"
 #include "game/net/testing/posix_socket_port.h"
 #include "game/world/player_list.h"
@@ -113,15 +113,13 @@ void BM_RoomUnderLoad(benchmark::State& state) {
   int seconds = std::getenv("BKM_LOAD_SECONDS") ? std::atoi(std::getenv("BKM_LOAD_SECONDS")) : 30;
   for (auto _ : state) {
     testing::PosixSocketPort sockets;
-    World world;
-    MakeHostPlayer(world.players, "host", 10);
-    world.ownPlayerId = 0;
-    Wire wire(sockets, world.ownPlayerId);
-    testing::SilentMessages messages;
-    testing::QuietRoomShell shell;
+    testing::RoomHostRig rig(sockets);
     Checker checker;
-    SocketHandle roomSocket = kNoSocket;
-    RoomHost host({sockets, wire, world, messages, shell, checker, roomSocket}, 0);
+    std::unique_ptr<RoomHost> made = rig.MakeHost(checker);
+    RoomHost& host = *made;
+    World& world = rig.world;
+    Wire& wire = rig.wire;
+    SocketHandle& roomSocket = rig.roomSocket;
     sockets.SetEventHandler([&](SocketHandle s, uint16_t e, uint16_t err) { host.OnRoomSocketEvent(s, e, err); });
     if (host.OpenRoomSocket() != 1) {
       state.SkipWithError("no room");

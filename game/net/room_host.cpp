@@ -11,17 +11,9 @@ namespace bkm {
 
 namespace {
 
-constexpr int kPanelTop = 5;
-constexpr int kPanelRowHeight = 16;
 constexpr int kListenBacklog = 5;
 
 }  // namespace
-
-int PanelRowAt(int x, int y, size_t playerCount) {
-  if (x < kViewWidth || y < kPanelTop) return -1;
-  size_t row = static_cast<size_t>((y - kPanelTop) / kPanelRowHeight);
-  return row < playerCount ? static_cast<int>(row) : -1;
-}
 
 RoomHost::RoomHost(const Parts& parts, uint16_t port) : parts_(parts), port_(port) {}
 
@@ -163,7 +155,7 @@ uint16_t RoomHost::NewPlayerId() const {
 
 void RoomHost::KickPlayer(int position) {
   PlayerList& players = parts_.world.players;
-  if (!parts_.wire.Hosting() || parts_.shell.CurrentState() == SessionState::kRunning ||
+  if (parts_.shell.CurrentState() == SessionState::kRunning ||
       players.size() < 2 || position <= 0 || static_cast<size_t>(position) >= players.size())
     return;
   uint16_t id = players[position].id;

@@ -33,11 +33,6 @@ class RoomHostShell {
   virtual void RepaintAllWindows() = 0;
 };
 
-// The player panel at the right of the view: one 16-pixel row per player from
-// y = 5, the host's first, from the view's right edge to the window's. The
-// position of the row at (x, y), or -1.
-int PanelRowAt(int x, int y, size_t playerCount);
-
 class RoomHost : public FrameDispatcher {
  public:
   struct Parts {

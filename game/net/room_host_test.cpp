@@ -15,6 +15,7 @@
 #include "game/net/testing/frame_bytes.h"
 #include "game/net/testing/loopback_client.h"
 #include "game/net/testing/posix_socket_port.h"
+#include "game/net/testing/room_host_rig.h"
 #include "game/base/user_messages.h"
 #include "game/world/player_list.h"
 #include "game/world/world.h"
@@ -84,8 +85,6 @@ class RoomHostTest : public ::testing::Test {
     port.SetEventHandler([this](SocketHandle s, uint16_t event, uint16_t error) {
       host->OnRoomSocketEvent(s, event, error);
     });
-    MakeHostPlayer(world.players, "host", 10);
-    world.ownPlayerId = 0;
     host = MakeHost(0);
     ASSERT_EQ(host->OpenRoomSocket(), 1);
     listenPort = port.LocalPort(roomSocket);
@@ -95,8 +94,7 @@ class RoomHostTest : public ::testing::Test {
   }
 
   std::unique_ptr<RoomHost> MakeHost(uint16_t onPort) {
-    auto h = std::make_unique<RoomHost>(
-        RoomHost::Parts{port, wire, world, messages, shell, handlers, roomSocket}, onPort);
+    auto h = rig.MakeHost(handlers, shell, messages, onPort);
     handlers.host = h.get();
     handlers.world = &world;
     return h;
@@ -136,29 +134,17 @@ class RoomHostTest : public ::testing::Test {
   }
 
   PosixSocketPort port;
-  World world;
-  Wire wire{port, world.ownPlayerId};
+  testing::RoomHostRig rig{port};
+  World& world = rig.world;
+  Wire& wire = rig.wire;
+  SocketHandle& roomSocket = rig.roomSocket;
   FakeMessages messages;
   FakeShell shell;
   Handlers handlers;
-  SocketHandle roomSocket = kNoSocket;
   std::unique_ptr<RoomHost> host;
   uint16_t listenPort = 0;
   std::vector<std::unique_ptr<LoopbackClient>> clients;
 };
-
-TEST(PanelRowTest, RowsOfSixteenPixelsFromFiveRightOfTheView) {
-  struct Case {
-    int x, y;
-    size_t players;
-    int row;
-  } cases[] = {
-      {480, 5, 3, 0}, {639, 20, 3, 0}, {500, 21, 3, 1}, {500, 52, 3, 2},
-      {500, 53, 3, -1}, {500, 4, 3, -1}, {479, 10, 3, -1}, {500, 324, 20, 19},
-      {500, 325, 20, -1}, {500, 5, 0, -1},
-  };
-  for (const auto& c : cases) EXPECT_EQ(PanelRowAt(c.x, c.y, c.players), c.row) << c.x << "," << c.y;
-}
 
 TEST_F(RoomHostTest, NineteenClientsAreAcceptedEachGreetedWithTheVersionAndTheTwentiethIsClosed) {
   for (int i = 0; i < 19; ++i) {

@@ -47,7 +47,6 @@ class Wire {
 
   // While hosting, frames to a client carry the id bound to its connection.
   void SetHostTable(const ConnectionTable* table) { hostTable_ = table; }
-  bool Hosting() const { return hostTable_ != nullptr; }
 
   // 0 when the socket took the frame (or what it did not take is queued for
   // its write event), -1 otherwise. `length` is cut to 16 bits.

@@ -23,8 +23,6 @@ struct GamePlain {
   char legalNotice[256];
 
   uintptr_t lobbySocket;
-  uintptr_t roomSocket;
-  int32_t clientFlag;  // 1: not the host of a room; 0: hosting
   void* instance;
   int32_t joystickId;  // -1: none
   InputState input;    // control words, joystick range, assignment dialogs

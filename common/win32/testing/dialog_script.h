@@ -26,7 +26,8 @@ namespace dialog_script_detail {
 inline DialogScript* g_script = nullptr;
 
 inline HWND OpenDialog() {
-  GUITHREADINFO info{sizeof info};
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
   GetGUIThreadInfo(GetCurrentThreadId(), &info);
   return info.hwndActive;
 }

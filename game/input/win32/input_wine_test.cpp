@@ -104,7 +104,6 @@ TEST_F(AssignmentDialogs, GamepadDialogShowsButtonNumbersAndOkStoresMasks) {
                   SetText(1035, L"10"), SetText(1036, L""), Press(IDOK)};
   Gamepad(script, joystick);
   EXPECT_EQ(shown, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"5", L"4"}));
-  const PadButtons& pad = pad;
   EXPECT_EQ(pad.shift, 1024u);
   EXPECT_EQ(pad.rTurn, 1u) << "an empty field is button 0";
   EXPECT_EQ(pad.lTurn, 16u);

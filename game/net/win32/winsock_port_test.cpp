@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "game/net/message_kind.h"
 #include "game/net/testing/frame_bytes.h"
-#include "game/net/testing/quiet_room_shell.h"
+#include "game/net/testing/room_host_rig.h"
 #include "game/world/player_list.h"
 #include "game/world/world.h"
 
@@ -63,22 +64,17 @@ TEST(WinsockPortTest, AHostAcceptsGreetsReadsAndLetsGoThroughWindowMessages) {
   ASSERT_NE(window, nullptr);
 
   WinsockPort sockets(window, kMsgRoomSocket);
-  World world;
-  MakeHostPlayer(world.players, "host", 10);
-  world.ownPlayerId = 0;
-  Wire wire(sockets, world.ownPlayerId);
-  testing::SilentMessages messages;
-  testing::QuietRoomShell shell;
+  testing::RoomHostRig rig(sockets);
   Kinds kinds;
-  SocketHandle roomSocket = kNoSocket;
-  RoomHost host({sockets, wire, world, messages, shell, kinds, roomSocket}, 0);
+  std::unique_ptr<RoomHost> made = rig.MakeHost(kinds);
+  RoomHost& host = *made;
   g_host = &host;
   ASSERT_EQ(host.OpenRoomSocket(), 1);
 
   SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in to{};
   to.sin_family = AF_INET;
-  to.sin_port = htons(sockets.LocalPort(roomSocket));
+  to.sin_port = htons(sockets.LocalPort(rig.roomSocket));
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
   ASSERT_TRUE(PumpUntil([&] { return host.Connections().Size() == 1; }));
@@ -105,22 +101,22 @@ TEST(WinsockPortTest, AHostAcceptsGreetsReadsAndLetsGoThroughWindowMessages) {
 
   // The host closes first, so its side of this connection lingers in
   // TIME_WAIT; the room must still open again on its port at once.
-  uint16_t roomPort = sockets.LocalPort(roomSocket);
+  uint16_t roomPort = sockets.LocalPort(rig.roomSocket);
   SOCKET second = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   ASSERT_EQ(connect(second, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
   ASSERT_TRUE(PumpUntil([&] { return host.Connections().Size() == 1; }));
   host.CloseRoom();
-  EXPECT_EQ(roomSocket, kNoSocket);
+  EXPECT_EQ(rig.roomSocket, kNoSocket);
   closesocket(second);
-  RoomHost again({sockets, wire, world, messages, shell, kinds, roomSocket}, roomPort);
-  g_host = &again;
-  EXPECT_EQ(again.OpenRoomSocket(), 1);
+  std::unique_ptr<RoomHost> again = rig.MakeHost(kinds, roomPort);
+  g_host = again.get();
+  EXPECT_EQ(again->OpenRoomSocket(), 1);
   // ... and a second room on a port in use is refused.
-  SocketHandle open = roomSocket;
-  RoomHost rival({sockets, wire, world, messages, shell, kinds, roomSocket}, roomPort);
-  EXPECT_EQ(rival.OpenRoomSocket(), 0);
-  roomSocket = open;
-  again.CloseRoom();
+  SocketHandle open = rig.roomSocket;
+  std::unique_ptr<RoomHost> rival = rig.MakeHost(kinds, roomPort);
+  EXPECT_EQ(rival->OpenRoomSocket(), 0);
+  rig.roomSocket = open;
+  again->CloseRoom();
   g_host = nullptr;
   DestroyWindow(window);
   WSACleanup();

@@ -78,7 +78,11 @@ TEST(MenuStatesOnAMenu, AGrayedItemsAcceleratorSendsNoCommand) {
   ACCEL keys[] = {{FVIRTKEY, VK_F5, ID_START_BATTLE}, {FVIRTKEY, VK_F12, ID_READY}};
   HACCEL table = CreateAcceleratorTableW(keys, 2);
   auto pressF5 = [&] {
-    MSG msg{window, WM_KEYDOWN, VK_F5, 0x003F0001};
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_F5;
+    msg.lParam = 0x003F0001;
     g_commands.clear();
     TranslateAcceleratorW(window, table, &msg);
     return g_commands;

@@ -10,10 +10,10 @@ namespace bkm {
 
 namespace {
 
-INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      const GamePlain& p = TheApp().ctx.plain;
+      const GamePlain& p = reinterpret_cast<const App*>(lParam)->ctx.plain;
       char line[600];
       std::snprintf(line, sizeof line, "%s %s", p.productName, p.versionText);
       SetDlgItemTextCp932(dialog, IDC_ABOUT_LINE1, line);
@@ -34,7 +34,8 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }  // namespace
 
 void ShowAboutBox(App& app) {
-  DialogBoxParamW(app.Instance(), MAKEINTRESOURCEW(IDD_ABOUT), app.MainWindow(), AboutProc, 0);
+  DialogBoxParamW(app.Instance(), MAKEINTRESOURCEW(IDD_ABOUT), app.MainWindow(), AboutProc,
+                  reinterpret_cast<LPARAM>(&app));
 }
 
 }  // namespace bkm

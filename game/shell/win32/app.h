@@ -1,24 +1,24 @@
-// The game process: the one GameContext and the shell's own ports and handles.
+// The game process: the one GameContext and the objects the application
+// composes from every layer (the ports it implements and hands down).
 #pragma once
 
 #include <winsock2.h>
 #include <windows.h>
 
+#include "game/base/win32/error_reporting.h"
 #include "game/base/window_messages.h"
 #include "game/graphics/win32/scene.h"
-#include "game/net/room_host.h"
+#include "game/net/room_session.h"
 #include "game/net/win32/winsock_port.h"
-#include "game/net/wire.h"
 #include "game/shell/game_context.h"
-#include "game/shell/win32/commands_room.h"
-#include "game/base/win32/error_reporting.h"
 
 namespace bkm {
 
 struct App;
 
-// What the scene asks of the shell: the panel (black until the heads-up
-// display draws it), the title after a count-down frame, the mini map's repaint.
+// What the scene asks of the application: the panel (black until the
+// heads-up display draws it), the title after a count-down frame, the mini
+// map's repaint.
 class ShellSceneHost : public SceneHost {
  public:
   explicit ShellSceneHost(App& app) : app_(app) {}
@@ -30,18 +30,33 @@ class ShellSceneHost : public SceneHost {
   App& app_;
 };
 
+// What the room session asks of the application.
+class ShellRoomHost : public RoomSessionShell {
+ public:
+  explicit ShellRoomHost(App& app) : app_(app) {}
+  void EnterState(SessionState state) override;
+  void Repaint() override;
+  void RedrawPanel() override;
+  void RepaintAllWindows() override;
+  void PlayersChanged() override;
+  void ReportRoomStateToLobby() override;
+  void CloseLobbyConnection() override;
+
+ private:
+  App& app_;
+};
+
 struct App {
   GameContext ctx;
   FileErrorLog errorLog;
   MessageBoxes messages{&ctx.plain.mainWindow};
   HACCEL accelerators = nullptr;
 
-  // The room's network: Winsock posting WM_USER+1 to the main window, the
-  // framing layer and the host's side of a room.
+  // The room: Winsock posting WM_USER+1 to the main window, and the room
+  // session of either role over it.
   WinsockPort sockets{nullptr, kMsgRoomSocket};
-  Wire wire{sockets, ctx.world.ownPlayerId};
-  RoomHostAdapter roomShell{*this};
-  RoomHost roomHost{{sockets, wire, ctx.world, messages, roomShell, roomShell, ctx.plain.roomSocket}};
+  ShellRoomHost roomHost{*this};
+  RoomSession room{{sockets, errorLog, messages, ctx.world, ctx.plain.session, ctx.plain.settings, roomHost}};
 
   // Pictures, sprites and the back buffer; released at shut-down.
   GraphicsState graphics;
@@ -51,8 +66,8 @@ struct App {
   HINSTANCE Instance() const { return static_cast<HINSTANCE>(ctx.plain.instance); }
 };
 
-App& TheApp();
-
+// The main window's procedure; the window is created with its App as the
+// creation parameter and keeps it in its window data.
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 void ShowAboutBox(App& app);

@@ -9,6 +9,7 @@
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
 #include "game/shell/win32/commands.h"
+#include "game/shell/win32/companions.h"
 
 namespace bkm {
 namespace {

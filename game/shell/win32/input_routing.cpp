@@ -18,7 +18,7 @@ ControlScene SceneOf(App& app, ControlSender& sender) {
   GamePlain& p = app.ctx.plain;
   ControlScene scene;
   scene.running = p.session.state == SessionState::kRunning;
-  scene.hosting = p.clientFlag == 0;
+  scene.hosting = app.room.Hosting();
   scene.players = &app.ctx.world.players;
   scene.ownPlayerId = app.ctx.world.ownPlayerId;
   scene.watchedPlayerId = &app.ctx.world.watchedPlayerId;
@@ -46,7 +46,7 @@ AssignmentDialogParts DialogParts(App& app) {
 
 void OnKeyDown(App& app, WPARAM virtualKey) {
   GamePlain& p = app.ctx.plain;
-  WireControlSender sender(app.wire, p.roomSocket);
+  WireControlSender sender = app.room.ControlsToHost();
   const ControlScene scene = SceneOf(app, sender);
   switch (OnKeyDown(p.input, p.settings.keys, scene, static_cast<uint32_t>(virtualKey))) {
     case KeyOutcome::kChatToEverybody:
@@ -62,14 +62,14 @@ void OnKeyDown(App& app, WPARAM virtualKey) {
 
 void OnKeyUp(App& app, WPARAM virtualKey) {
   GamePlain& p = app.ctx.plain;
-  WireControlSender sender(app.wire, p.roomSocket);
+  WireControlSender sender = app.room.ControlsToHost();
   OnKeyUp(p.input, p.settings.keys, SceneOf(app, sender), static_cast<uint32_t>(virtualKey));
 }
 
 void PollGamepad(App& app) {
   GamePlain& p = app.ctx.plain;
   WinmmJoystick joystick;
-  WireControlSender sender(app.wire, p.roomSocket);
+  WireControlSender sender = app.room.ControlsToHost();
   PollGamepad(p.input, p.settings.pad, p.joystickId, joystick, SceneOf(app, sender));
 }
 

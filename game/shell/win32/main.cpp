@@ -55,7 +55,7 @@ bool CreateMainWindow(App& app) {
   HWND window = CreateWindowExW(0, L"BrakmorWnd", L"BrakmorWnd",
                                 WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS | WS_MINIMIZE,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                                LoadMenuW(app.Instance(), MAKEINTRESOURCEW(IDM_MAIN)), app.Instance(), nullptr);
+                                LoadMenuW(app.Instance(), MAKEINTRESOURCEW(IDM_MAIN)), app.Instance(), &app);
   if (window == nullptr) return false;
   app.ctx.plain.mainWindow = window;
   PostMessageW(window, kMsgFirstShow, 0, 0);
@@ -126,8 +126,6 @@ int Run(HINSTANCE instance) {
   std::memcpy(p.version, version, sizeof version);
   ReadVersionInfo(p.productName, p.versionText, p.legalNotice);
   p.lobbySocket = kNoSocket;
-  p.roomSocket = kNoSocket;
-  p.clientFlag = 1;
   p.instance = instance;
   ctx.world.ownPlayerId = kNoPlayerId;
   ctx.world.watchedPlayerId = kNoPlayerId;
@@ -159,8 +157,6 @@ int Run(HINSTANCE instance) {
 }
 
 }  // namespace
-
-App& TheApp() { return g_app; }
 
 }  // namespace bkm
 

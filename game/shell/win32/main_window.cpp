@@ -5,10 +5,13 @@
 #include <windowsx.h>
 #include <imm.h>
 
-#include "game/shell/win32/input_routing.h"
+#include "game/graphics/panel_geometry.h"
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
+#include "game/shell/win32/app_ports.h"
 #include "game/shell/win32/commands.h"
+#include "game/shell/win32/companions.h"
+#include "game/shell/win32/input_routing.h"
 
 namespace bkm {
 
@@ -27,7 +30,7 @@ bool IsMenuCommand(HWND window, UINT id) {
 void OnFirstShow(App& app) {
   HWND main = app.MainWindow();
   EnterSessionState(app, SessionState::kIdle);
-  app.ctx.world.ownPlayerId = app.ctx.plain.clientFlag == 0 ? 0 : kNoPlayerId;
+  app.ctx.world.ownPlayerId = app.room.Hosting() ? 0 : kNoPlayerId;
   ShowWindow(main, SW_RESTORE);
   ResetMainView(app, true);
   RECT r;
@@ -56,18 +59,14 @@ void CloseImeOf(HWND window) {
 
 // The host removes the player whose line of the panel was double-clicked.
 void OnDoubleClick(App& app, LPARAM lParam) {
-  if (app.ctx.plain.clientFlag != 0 || app.ctx.plain.session.state == SessionState::kRunning) return;
-  const int row = PanelRowAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), app.ctx.world.players.size());
-  if (row >= 0) app.roomHost.KickPlayer(row);
+  const int row = PanelRowAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), app.ctx.world.setting.viewWidth,
+                             app.ctx.world.players.size());
+  if (row >= 0) app.room.KickPlayer(row);
 }
 
 void OnRoomSocket(App& app, WPARAM wParam, LPARAM lParam) {
-  if (app.ctx.plain.clientFlag == 0) {
-    const SocketNotice notice = DecodeSocketNotice(wParam, lParam);
-    app.roomHost.OnRoomSocketEvent(notice.socket, notice.event, notice.error);
-    return;
-  }
-  // A client's socket events (connect, read, close) go to the room client here.
+  const SocketNotice notice = DecodeSocketNotice(wParam, lParam);
+  app.room.OnRoomSocketEvent(notice.socket, notice.event, notice.error);
 }
 
 void OnDestroy(App& app, HWND window) {
@@ -81,7 +80,14 @@ void OnDestroy(App& app, HWND window) {
 }  // namespace
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  App& app = TheApp();
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  App* owner = reinterpret_cast<App*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  // WM_GETMINMAXINFO comes before WM_NCCREATE, before the window has its App.
+  if (owner == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  App& app = *owner;
   switch (message) {
     case WM_CREATE:
       app.sockets.SetWindow(window);

@@ -16,17 +16,19 @@ namespace bkm {
 namespace {
 
 // Control ids of the dialogs.
-constexpr int kUserNameLabel = 1005, kUserName = 1006, kUserInterval = 1015;
-constexpr int kEntryName = 1006, kEntryPassword = 1012, kEntryHost = 1008;
-constexpr int kRoomName = 1017, kRoomMaxIn = 1020, kRoomComm = 1024, kRoomPassword = 1018,
-              kRoomMngPassword = 1021, kRoomComment = 1019;
-constexpr int kGameMapName = 1022, kGameMapButton = 1011, kGameHp = 1020, kGameNoa = 1026, kGameSpeed = 1028,
-              kGameRotate = 1030;
+constexpr int kUserNameLabel = IDC_USER_NAME_LABEL, kUserName = IDC_USER_NAME, kUserInterval = IDC_USER_INTERVAL;
+constexpr int kEntryName = IDC_ENTRY_NAME, kEntryPassword = IDC_ENTRY_PASSWORD, kEntryHost = IDC_ENTRY_HOST;
+constexpr int kRoomName = IDC_ROOM_NAME, kRoomMaxIn = IDC_ROOM_MAX_IN, kRoomComm = IDC_ROOM_COMM,
+              kRoomPassword = IDC_ROOM_PASSWORD, kRoomMngPassword = IDC_ROOM_MNG_PASSWORD,
+              kRoomComment = IDC_ROOM_COMMENT;
+constexpr int kGameMapName = IDC_GAME_MAP_NAME, kGameMapButton = IDC_GAME_MAP_BUTTON, kGameHp = IDC_GAME_HP,
+              kGameNoa = IDC_GAME_NOA, kGameSpeed = IDC_GAME_SPEED, kGameRotate = IDC_GAME_ROTATE;
 // The game settings dialog's group, labels and fields, which a client in a
 // room sees disabled.
-constexpr int kGameControls[] = {1031, 1032, kGameMapName, kGameMapButton, 1019, kGameHp, 1025,
-                                 kGameNoa, 1027,  kGameSpeed,   1029,           kGameRotate};
-constexpr int kTankTeam = 1021, kTankPicture = 1022, kTankFrame = 1023;
+constexpr int kGameControls[] = {IDC_GAME_GROUP,   IDC_GAME_MAP_LABEL,    kGameMapName, kGameMapButton,
+                                 IDC_GAME_HP_LABEL, kGameHp,              IDC_GAME_NOA_LABEL, kGameNoa,
+                                 IDC_GAME_SPEED_LABEL, kGameSpeed,         IDC_GAME_ROTATE_LABEL, kGameRotate};
+constexpr int kTankTeam = IDC_TANK_TEAM, kTankPicture = IDC_TANK_PICTURE, kTankFrame = IDC_TANK_FRAME;
 
 constexpr const char* kNotAMapFile = "選択したファイルはマップデータファイルではありません。";
 
@@ -370,7 +372,7 @@ bool ShowRoomSettingsDialog(App& app) {
 }
 
 bool ShowGameSettingsDialog(App& app) {
-  GameSettingsState state{app, {}, app.ctx.plain.session.state == SessionState::kIdle || app.ctx.plain.clientFlag == 0};
+  GameSettingsState state{app, {}, app.ctx.plain.session.state == SessionState::kIdle || app.room.Hosting()};
   std::memcpy(state.pendingMap, app.ctx.plain.settings.map, sizeof state.pendingMap);
   return RunDialog(app, IDD_GAME_SETTINGS, GameSettingsProc, &state);
 }

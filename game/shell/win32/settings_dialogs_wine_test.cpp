@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/shell/win32/app.h"
+#include "game/resources/resource.h"
 #include "game/shell/win32/settings_dialogs.h"
 #include "common/win32/testing/dialog_script.h"
 #include "game/world/player_list.h"
@@ -28,7 +29,6 @@ class SettingsDialogs : public ::testing::Test {
   void SetUp() override {
     std::memset(&app.ctx.plain, 0, sizeof app.ctx.plain);
     app.ctx.plain.instance = GetModuleHandleW(nullptr);
-    app.ctx.plain.clientFlag = 1;
     Settings& s = app.ctx.plain.settings;
     std::strcpy(s.playerName, "tanker");
     std::strcpy(s.map, "missing.mpd");
@@ -52,13 +52,13 @@ TEST_F(SettingsDialogs, RoomDialogMasksItsPasswordsLimitsItsFieldsAndStoresOnOk)
   DialogScript script;
   script.steps = {
       [&](HWND d) {
-        seen = {Masked(d, 1018), Masked(d, 1021), !Masked(d, 1017), Limit(d, 1017), Limit(d, 1018),
-                Limit(d, 1021), Limit(d, 1019), Limit(d, 1020), Limit(d, 1024),
+        seen = {Masked(d, IDC_ROOM_PASSWORD), Masked(d, IDC_ROOM_MNG_PASSWORD), !Masked(d, IDC_ROOM_NAME), Limit(d, IDC_ROOM_NAME), Limit(d, IDC_ROOM_PASSWORD),
+                Limit(d, IDC_ROOM_MNG_PASSWORD), Limit(d, IDC_ROOM_COMMENT), Limit(d, IDC_ROOM_MAX_IN), Limit(d, IDC_ROOM_COMM),
                 app.ctx.plain.roomSettingsDialog == d};
         return true;
       },
-      SetText(1017, L""), SetText(1019, L"一行目\r\n二行目"), SetText(1020, L"abc"), SetText(1024, L"-5"),
-      SetText(1021, L"管理"), Press(IDOK)};
+      SetText(IDC_ROOM_NAME, L""), SetText(IDC_ROOM_COMMENT, L"一行目\r\n二行目"), SetText(IDC_ROOM_MAX_IN, L"abc"), SetText(IDC_ROOM_COMM, L"-5"),
+      SetText(IDC_ROOM_MNG_PASSWORD, L"管理"), Press(IDOK)};
   EXPECT_TRUE(RunScripted(script, [&] { return ShowRoomSettingsDialog(app); }));
   EXPECT_TRUE(seen.maskedEntry && seen.maskedManagement && seen.plainName);
   EXPECT_EQ(seen.name, 20);
@@ -82,10 +82,10 @@ TEST_F(SettingsDialogs, DirectEntryMasksThePasswordAndStoresTheTextsAsTyped) {
   bool masked = false;
   DialogScript script;
   script.steps = {[&](HWND d) {
-                    masked = Masked(d, 1012) && Text(d, 1012) == L"secret" && Text(d, 1006) == L"tanker";
+                    masked = Masked(d, IDC_ENTRY_PASSWORD) && Text(d, IDC_ENTRY_PASSWORD) == L"secret" && Text(d, IDC_ENTRY_NAME) == L"tanker";
                     return true;
                   },
-                  SetText(1006, L""), SetText(1008, L"127.0.0.1"), Press(IDOK)};
+                  SetText(IDC_ENTRY_NAME, L""), SetText(IDC_ENTRY_HOST, L"127.0.0.1"), Press(IDOK)};
   EXPECT_TRUE(RunScripted(script, [&] { return ShowDirectEntryDialog(app); }));
   EXPECT_TRUE(masked);
   EXPECT_STREQ(app.ctx.plain.settings.playerName, "") << "no NO NAME rule here";
@@ -97,8 +97,8 @@ TEST_F(SettingsDialogs, DuringABattleTheNameIsFixedButTheIntervalChanges) {
     app.ctx.plain.session.state = state;
     bool nameEnabled = true;
     DialogScript script;
-    script.steps = {[&](HWND d) { return nameEnabled = Enabled(d, 1006) && Enabled(d, 1005), true; },
-                    SetText(1006, L"other"), SetText(1015, L"60"), Press(IDOK)};
+    script.steps = {[&](HWND d) { return nameEnabled = Enabled(d, IDC_USER_NAME) && Enabled(d, IDC_USER_NAME_LABEL), true; },
+                    SetText(IDC_USER_NAME, L"other"), SetText(IDC_USER_INTERVAL, L"60"), Press(IDOK)};
     EXPECT_TRUE(RunScripted(script, [&] { return ShowUserSettingsDialog(app); }));
     const bool battle = state != SessionState::kInRoom;
     EXPECT_EQ(nameEnabled, !battle);
@@ -115,11 +115,11 @@ TEST_F(SettingsDialogs, AClientInARoomSeesTheGameSettingsDisabledAndOkKeepsTheHo
   DialogScript script;
   script.steps = {[&](HWND d) {
                     anyEnabled = false;
-                    for (int id : {1011, 1020, 1022, 1026, 1028, 1030}) anyEnabled |= Enabled(d, id);
-                    mapName = Text(d, 1022);
+                    for (int id : {IDC_GAME_MAP_BUTTON, IDC_GAME_HP, IDC_GAME_MAP_NAME, IDC_GAME_NOA, IDC_GAME_SPEED, IDC_GAME_ROTATE}) anyEnabled |= Enabled(d, id);
+                    mapName = Text(d, IDC_GAME_MAP_NAME);
                     return true;
                   },
-                  SetText(1020, L"50"), Press(IDOK)};
+                  SetText(IDC_GAME_HP, L"50"), Press(IDOK)};
   EXPECT_TRUE(RunScripted(script, [&] { return ShowGameSettingsDialog(app); }));
   EXPECT_FALSE(anyEnabled);
   EXPECT_EQ(mapName, L"arena");
@@ -130,7 +130,7 @@ TEST_F(SettingsDialogs, AClientInARoomSeesTheGameSettingsDisabledAndOkKeepsTheHo
 TEST_F(SettingsDialogs, GameSettingsOkLoadsThePendingMapAndClampsTheNumbers) {
   // Idle: the map file is read again on OK; a missing file leaves the map.
   DialogScript script;
-  script.steps = {SetText(1026, L"0"), SetText(1020, L"150"), SetText(1028, L"3"), SetText(1030, L"120"),
+  script.steps = {SetText(IDC_GAME_NOA, L"0"), SetText(IDC_GAME_HP, L"150"), SetText(IDC_GAME_SPEED, L"3"), SetText(IDC_GAME_ROTATE, L"120"),
                   [&](HWND d) { return app.ctx.plain.gameSettingsDialog == d && Press(IDOK)(d); }};
   EXPECT_TRUE(RunScripted(script, [&] { return ShowGameSettingsDialog(app); }));
   const GameSetting& g = app.ctx.plain.settings.game;
@@ -150,14 +150,14 @@ TEST_F(SettingsDialogs, OwnTankListsTeamsAndTypesAndOkSetsTheOwnRecord) {
   std::wstring first;
   DialogScript script;
   script.steps = {[&](HWND d) {
-                    teams = SendDlgItemMessageW(d, 1021, CB_GETCOUNT, 0, 0);
-                    types = SendDlgItemMessageW(d, 1022, CB_GETCOUNT, 0, 0);
-                    team = SendDlgItemMessageW(d, 1021, CB_GETCURSEL, 0, 0);
+                    teams = SendDlgItemMessageW(d, IDC_TANK_TEAM, CB_GETCOUNT, 0, 0);
+                    types = SendDlgItemMessageW(d, IDC_TANK_PICTURE, CB_GETCOUNT, 0, 0);
+                    team = SendDlgItemMessageW(d, IDC_TANK_TEAM, CB_GETCURSEL, 0, 0);
                     wchar_t text[8] = L"";
-                    SendDlgItemMessageW(d, 1021, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(text));
+                    SendDlgItemMessageW(d, IDC_TANK_TEAM, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(text));
                     first = text;
-                    SendDlgItemMessageW(d, 1021, CB_SETCURSEL, 2, 0);
-                    SendDlgItemMessageW(d, 1022, CB_SETCURSEL, 4, 0);
+                    SendDlgItemMessageW(d, IDC_TANK_TEAM, CB_SETCURSEL, 2, 0);
+                    SendDlgItemMessageW(d, IDC_TANK_PICTURE, CB_SETCURSEL, 4, 0);
                     return true;
                   },
                   Press(IDOK)};
@@ -173,14 +173,14 @@ TEST_F(SettingsDialogs, OwnTankListsTeamsAndTypesAndOkSetsTheOwnRecord) {
 TEST_F(SettingsDialogs, OwnTankWithoutAnOwnPlayerListsNothingAndOkIsACancel) {
   LRESULT teams = -1;
   DialogScript script;
-  script.steps = {[&](HWND d) { return teams = SendDlgItemMessageW(d, 1021, CB_GETCOUNT, 0, 0), true; }, Press(IDOK)};
+  script.steps = {[&](HWND d) { return teams = SendDlgItemMessageW(d, IDC_TANK_TEAM, CB_GETCOUNT, 0, 0), true; }, Press(IDOK)};
   EXPECT_FALSE(RunScripted(script, [&] { return ShowOwnTankDialog(app, 5, nullptr); }));
   EXPECT_EQ(teams, 0);
 }
 
 TEST_F(SettingsDialogs, CancelChangesNothing) {
   DialogScript script;
-  script.steps = {SetText(1006, L"x"), SetText(1015, L"200"), Press(IDCANCEL)};
+  script.steps = {SetText(IDC_USER_NAME, L"x"), SetText(IDC_USER_INTERVAL, L"200"), Press(IDCANCEL)};
   EXPECT_FALSE(RunScripted(script, [&] { return ShowUserSettingsDialog(app); }));
   EXPECT_STREQ(app.ctx.plain.settings.playerName, "tanker");
   EXPECT_EQ(app.ctx.plain.settings.interval, 33);

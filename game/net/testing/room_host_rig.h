@@ -1,0 +1,42 @@
+// What a room host needs around it in tests and scenarios: a world whose
+// first player is the host's own, the framing layer over the given sockets and
+// the process's room socket slot. Hosts made over one rig share them, as a
+// room reopened in one process does.
+#pragma once
+
+#include <memory>
+
+#include "game/net/room_host.h"
+#include "game/net/testing/quiet_room_shell.h"
+#include "game/net/wire.h"
+#include "game/world/player_list.h"
+#include "game/world/world.h"
+
+namespace bkm::testing {
+
+struct RoomHostRig {
+  explicit RoomHostRig(SocketPort& port) : sockets(port), wire(port, world.ownPlayerId) {
+    MakeHostPlayer(world.players, "host", 10);
+    world.ownPlayerId = 0;
+  }
+
+  // A host listening on `onPort` once opened (0: any free port).
+  std::unique_ptr<RoomHost> MakeHost(FrameDispatcher& dispatcher, RoomHostShell& shell, UserMessages& messages,
+                                     uint16_t onPort = 0) {
+    return std::make_unique<RoomHost>(RoomHost::Parts{sockets, wire, world, messages, shell, dispatcher, roomSocket},
+                                      onPort);
+  }
+  // The same in surroundings that ask nothing and show nothing.
+  std::unique_ptr<RoomHost> MakeHost(FrameDispatcher& dispatcher, uint16_t onPort = 0) {
+    return MakeHost(dispatcher, quietShell, silentMessages, onPort);
+  }
+
+  SocketPort& sockets;
+  World world;
+  Wire wire;
+  SocketHandle roomSocket = kNoSocket;
+  QuietRoomShell quietShell;
+  SilentMessages silentMessages;
+};
+
+}  // namespace bkm::testing

@@ -1,0 +1,49 @@
+// The ports the application implements for the battle states, and the calls
+// through them that several commands and messages share.
+#pragma once
+
+#include "game/session/session.h"
+#include "game/shell/win32/session_shell.h"
+
+namespace bkm {
+
+struct App;
+
+// The sound port while no sound engine is wired: the effect numbers of the
+// battle states arrive here.
+class SoundCallPoint : public SoundPort {
+ public:
+  void Play(int effect) override;
+};
+
+// The lobby's side of the battle states: the room's new state for its entry.
+class LobbyCallPoint : public LobbyReport {
+ public:
+  void RoomStateChanged(SessionState state) override;
+};
+
+// The battle states' parts for one call; the room session is their senders.
+struct SessionCall {
+  explicit SessionCall(App& app);
+
+  Win32SessionShell shell;
+  SoundCallPoint sound;
+  LobbyCallPoint lobby;
+  SessionParts parts;
+};
+
+// The one state setter over the application's ports.
+void EnterSessionState(App& app, SessionState state);
+
+// The main view painted again now.
+void RepaintMainView(App& app);
+
+// The title names the map: after a new map it is set again, as the renderer
+// does with each frame.
+void RefreshTitle(App& app);
+
+// Sizes the main window for the battlefield view (centred when `centre`),
+// remakes the back buffer and brings the title screen back.
+void ResetMainView(App& app, bool centre);
+
+}  // namespace bkm
