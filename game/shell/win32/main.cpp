@@ -152,7 +152,6 @@ int Run(HINSTANCE instance) {
   const int result = RunMessageLoop(app);
 
   FreeShotTable(ctx.world.shots);
-  ReleaseGraphics(app.graphics);
   WSACleanup();
   SaveSettingsFile(ctx);
   return result;
