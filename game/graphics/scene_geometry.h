@@ -1,13 +1,12 @@
 // What a battlefield frame shows, as plain arithmetic: the camera player, the
-// map rectangle in view, the vision cone, the sniper scope and which tanks,
-// shells and map objects lie in view.
+// map rectangle in view, the vision cone, the sniper scope and which tanks and
+// shells lie in view (which map objects a layer draws is common/map_drawing.h's).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "common/map_file.h"
-#include "game/graphics/geometry.h"
+#include "common/geometry.h"
 #include "game/world/records.h"
 #include "game/session/session_state.h"
 #include "game/world/world.h"
@@ -64,11 +63,5 @@ Rect TankTestRect(const Player& p);
 Point TankCentre(const Player& p, const Rect& area);
 // The rectangle of a shell, its own width and height centred on its position.
 Rect ShotRect(const Shot& shot);
-
-// Whether the layer (`front`) draws the object: its layer, not a team area
-// unless asked, not a team base without a team, in view, not destroyed.
-bool DrawsMapObject(const MapObject& object, const Rect& area, bool front, bool withTeamAreas);
-// The top-left corner at which a w x h picture is centred in `rect`.
-Point CentredPicture(const Rect& rect, int32_t width, int32_t height);
 
 }  // namespace bkm

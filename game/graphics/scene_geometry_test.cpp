@@ -112,45 +112,6 @@ TEST(SceneGeometry, TankAndShellRectangles) {
   EXPECT_EQ(ShotRect(s), (Rect{48, 36, 53, 44}));
 }
 
-TEST(SceneGeometry, MapObjectLayersSkipTeamAreasBaselessTeamsAndRuins) {
-  const Rect area{0, 0, 480, 360};
-  const auto object = [](ObjectKind kind, uint8_t hp, uint8_t team = 0, uint8_t front = 0,
-                         int32_t left = 10) {
-    MapObject o = testing::Object(kind, left, 10, left + 50, 60, hp, team);
-    o.front = front;
-    return o;
-  };
-  struct Case {
-    MapObject object;
-    bool front, withTeamAreas, drawn;
-  };
-  const Case cases[] = {
-      {object(ObjectKind::kObstacle, 0), false, false, true},
-      {object(ObjectKind::kObstacle, 0), true, false, false},
-      {object(ObjectKind::kTerrain, 0, 0, 1), true, false, true},
-      {object(ObjectKind::kTerrain, 0, 0, 5), false, false, false},
-      {object(ObjectKind::kTeamArea, 0), false, false, false},
-      {object(ObjectKind::kTeamArea, 0), false, true, true},
-      {object(ObjectKind::kTeamBase, 5, 255), false, false, false},
-      {object(ObjectKind::kTeamBase, 5, 3), false, false, true},
-      {object(ObjectKind::kTeamBase, 0, 3), false, false, false},
-      {object(ObjectKind::kDestructible, 0), false, false, false},
-      {object(ObjectKind::kDestructible, 1), false, false, true},
-      {object(ObjectKind::kHollow, 0), false, false, true},
-      {object(ObjectKind::kObstacle, 0, 0, 0, 480), false, false, false},  // just right of the view
-      {object(ObjectKind::kObstacle, 0, 0, 0, 430), false, false, true},
-  };
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
-    EXPECT_EQ(DrawsMapObject(c.object, area, c.front, c.withTeamAreas), c.drawn) << "case " << i;
-  }
-}
-
-TEST(SceneGeometry, PicturesAreCentredWithTruncatingHalves) {
-  EXPECT_EQ(CentredPicture({10, 20, 110, 70}, 32, 32), (Point{44, 29}));
-  EXPECT_EQ(CentredPicture({0, 0, 10, 10}, 15, 15), (Point{-2, -2}));
-}
-
 // Records from a host or a file may hold anything: the arithmetic stays
 // defined (the sanitizers of the native build watch it) and shows nothing odd.
 TEST(SceneGeometry, HostileCoordinatesStayDefinedAndOutOfView) {
@@ -166,11 +127,6 @@ TEST(SceneGeometry, HostileCoordinatesStayDefinedAndOutOfView) {
     EXPECT_EQ(far.Width(), 480);
     MakeSniperView(v, v, 0, 1200, 480, 360);
   }
-  const Rect huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
-  EXPECT_EQ(ToDevice(huge, {1000, 1000, 1480, 1360}).left, INT32_MIN);
-  EXPECT_EQ(ToDevice(huge, {-1000, -1000, -520, -640}).right, INT32_MAX);
-  const Point centre = CentredPicture(huge, 32, 32);
-  EXPECT_EQ(centre.x, -17);
 }
 
 }  // namespace

@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "common/win32/gdi_owners.h"
+#include "common/win32/testing/bitmaps.h"
 #include "game/graphics/win32/scene.h"
+#include "game/graphics/win32/testing/recording_scene_host.h"
 #include "game/world/player_list.h"
 #include "game/world/shot_table.h"
 
@@ -33,12 +36,7 @@ constexpr double kDrawIntervalMs = 33;
 constexpr int kPlayers = 20;
 constexpr int kShells = 200;
 
-class NoHost : public SceneHost {
- public:
-  void DrawHud(HDC) override {}
-  void RefreshWindowTitle() override {}
-  void InvalidateMiniMap() override {}
-};
+using testing::RecordingHost;
 
 double NowMs() {
   static LARGE_INTEGER frequency = [] {
@@ -92,37 +90,13 @@ void FillBattle(World& world) {
   }
 }
 
-bool SaveBitmap(HBITMAP bitmap, SIZE size, const char* path) {
-  BITMAPINFOHEADER h{};
-  h.biSize = sizeof h;
-  h.biWidth = size.cx;
-  h.biHeight = size.cy;
-  h.biPlanes = 1;
-  h.biBitCount = 24;
-  const DWORD stride = (size.cx * 3 + 3) & ~3;
-  std::vector<uint8_t> bits(stride * size.cy);
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, bitmap, 0, size.cy, bits.data(), reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  BITMAPFILEHEADER f{};
-  f.bfType = 0x4D42;
-  f.bfOffBits = sizeof f + sizeof h;
-  f.bfSize = f.bfOffBits + static_cast<DWORD>(bits.size());
-  FILE* out = std::fopen(path, "wb");
-  if (out == nullptr) return false;
-  std::fwrite(&f, sizeof f, 1, out);
-  std::fwrite(&h, sizeof h, 1, out);
-  std::fwrite(bits.data(), bits.size(), 1, out);
-  return std::fclose(out) == 0;
-}
-
 // Where the time of a normal-view frame goes, layer by layer, drawn into the
 // back buffer without the vision cone's clip.
 void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
   world.players[0].sniperMode = 0;
-  HDC windowDc = GetDC(window);
-  HDC dc = CreateCompatibleDC(windowDc);
-  HGDIOBJ old = SelectObject(dc, g.backBuffer);
+  const WindowDc windowDc(window);
+  const SelectedBitmap buffer(windowDc.Get(), g.backBuffer.Get());
+  const HDC dc = buffer.Dc();
   const Rect area = NormalViewArea(world.players[0].x, world.players[0].y, 480, 360);
   const auto time = [&](const char* what, auto draw) {
     const double start = NowMs();
@@ -130,26 +104,25 @@ void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
     std::printf("  %-28s %.3f ms a frame\n", what, (NowMs() - start) / frames);
   };
   const PictureList& p = g.objectPictures;
-  time("background", [&] { DrawBackground(dc, area, world.map.width, world.map.height, p[0].picture, p[1].picture); });
+  time("background", [&] {
+    DrawBackground(dc, area, world.map.width, world.map.height, p[0].picture.Get(), p[1].picture.Get());
+  });
   time("map objects, back layer", [&] { DrawMapObjects(dc, area, world.map, p, false, false); });
   time("map objects, front layer", [&] { DrawMapObjects(dc, area, world.map, p, true, false); });
   time("tanks", [&] { DrawTanks(dc, area, world.players, g.tanks); });
   time("shells", [&] { DrawShots(dc, area, world.shots, p); });
   time("present (blit to the window)", [&] {
-    BitBlt(windowDc, 0, 0, 760, 360, dc, 0, 0, SRCCOPY);
+    BitBlt(windowDc.Get(), 0, 0, 760, 360, dc, 0, 0, SRCCOPY);
   });
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  ReleaseDC(window, windowDc);
 }
 
 void SaveFrame(const GraphicsState& g, const std::string& path) {
-  std::printf("saved %s: %s\n", path.c_str(), SaveBitmap(g.backBuffer, g.backBufferSize, path.c_str()) ? "yes" : "FAILED");
+  std::printf("saved %s: %s\n", path.c_str(), testing::SaveBitmapFile(g.backBuffer.Get(), path) ? "yes" : "FAILED");
 }
 
 // One tank alone on the default map, at its first team base, as a host sees
 // a battle it starts by itself; then its count-down screen and its scope.
-void SaveLoneBattle(GraphicsState& g, HWND window, NoHost& host, const std::string& folder) {
+void SaveLoneBattle(GraphicsState& g, HWND window, RecordingHost& host, const std::string& folder) {
   World world;
   if (LoadMapFile("beta.mpd", world.map) != 1) return;
   Player p{};
@@ -196,15 +169,14 @@ void PrintRebuildBreakdown(const GraphicsState& g, const World& world) {
       const PicturePair& pair = (barrel ? g.barrelPictures : g.bodyPictures)[type];
       RotationSprite& sprite = (barrel ? sprites->barrels : sprites->bodies)[i];
       double t = NowMs();
-      HBITMAP tinted = MakeTankPicture(pair.picture, barrel ? p.id : -1, true, TeamColour(p.team));
+      const OwnedBitmap tinted = MakeTankPicture(pair.picture.Get(), barrel ? p.id : -1, true, TeamColour(p.team));
       make += NowMs() - t;
       t = NowMs();
-      sprite.Create(tinted, pair.mask);
+      sprite.Create(tinted.Get(), pair.mask.Get());
       create += NowMs() - t;
       t = NowMs();
       sprite.BuildRotations();
       turn += NowMs() - t;
-      DeleteObject(tinted);
     }
   }
   std::printf("  a first rebuild: tinted pictures %.1f ms, frame 0 %.1f ms, 359 turns x 40 sprites %.1f ms\n", make,
@@ -265,11 +237,9 @@ int Run(int argc, char** argv) {
 
   HWND window = CreateWindowExW(0, L"STATIC", L"scenario", WS_POPUP, 0, 0, 760, 360, nullptr, nullptr, nullptr,
                                 nullptr);
-  HDC windowDc = GetDC(window);
-  graphics.backBuffer = CreateCompatibleBitmap(windowDc, 760, 360);
+  graphics.backBuffer = OwnedBitmap(CreateCompatibleBitmap(WindowDc(window).Get(), 760, 360));
   graphics.backBufferSize = {760, 360};
-  ReleaseDC(window, windowDc);
-  NoHost host;
+  RecordingHost host;
   for (bool sniper : {false, true}) {
     world.players[0].sniperMode = sniper ? 1 : 0;
     std::vector<double> ms;

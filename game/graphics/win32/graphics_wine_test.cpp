@@ -1,116 +1,31 @@
 // The graphics drawn pixel by pixel into memory device contexts: turning
-// sprites, team tints, pictures, tiles, map objects and whole scenes.
+// sprites, team tints, tank pictures and whole scenes (the pictures, tiles and
+// map objects of both programs are common_wine_test's).
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <functional>
 #include <algorithm>
-#include <cstdio>
-#include <ostream>
+#include <cstdint>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "common/win32/testing/bitmaps.h"
+#include "common/win32/testing/picture_folder.h"
 #include "game/graphics/team_colour.h"
-#include "game/graphics/win32/pictures.h"
 #include "game/graphics/win32/rotation_sprite.h"
 #include "game/graphics/win32/scene.h"
+#include "game/graphics/win32/tank_pictures.h"
 #include "game/graphics/win32/tank_sprites.h"
+#include "game/graphics/win32/testing/recording_scene_host.h"
 #include "game/world/testing/world_fixtures.h"
 
 namespace bkm {
 namespace {
 
-struct Rgb {
-  uint8_t r, g, b;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-  Rgb Darkened() const { return {uint8_t(r & 0xAA), uint8_t(g & 0xAA), uint8_t(b & 0xAA)}; }
-};
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-  return os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
-}
-
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
-
-// A 32-bit top-down DIB section whose pixels the test reads and writes.
-class Bitmap {
- public:
-  Bitmap(int32_t width, int32_t height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    handle_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<uint32_t*>(bits);
-  }
-  Bitmap(int32_t width, int32_t height, const std::function<Rgb(int32_t x, int32_t y)>& paint) : Bitmap(width, height) {
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x) Set(x, y, paint(x, y));
-  }
-  ~Bitmap() {
-    if (handle_ != nullptr) DeleteObject(handle_);
-  }
-  Bitmap(Bitmap&& other) noexcept
-      : width_(other.width_), height_(other.height_), handle_(other.Release()), bits_(other.bits_) {}
-  Bitmap(const Bitmap&) = delete;
-  Bitmap& operator=(const Bitmap&) = delete;
-
-  HBITMAP Handle() const { return handle_; }
-  // Gives up ownership: picture lists delete their bitmaps themselves.
-  HBITMAP Release() { return std::exchange(handle_, nullptr); }
-  Rgb At(int32_t x, int32_t y) const {
-    GdiFlush();
-    const uint32_t v = bits_[y * width_ + x];
-    return {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-  }
-  void Set(int32_t x, int32_t y, Rgb c) { bits_[y * width_ + x] = (c.r << 16) | (c.g << 8) | c.b; }
-  void Fill(Rgb c) {
-    for (int32_t y = 0; y < height_; ++y)
-      for (int32_t x = 0; x < width_; ++x) Set(x, y, c);
-  }
-
- private:
-  int32_t width_, height_;
-  HBITMAP handle_ = nullptr;
-  uint32_t* bits_ = nullptr;
-};
-
-// A bitmap selected into a memory device context: what the game draws into.
-class Canvas : public Bitmap {
- public:
-  Canvas(int32_t width, int32_t height, Rgb fill = {1, 2, 3}) : Bitmap(width, height) {
-    Fill(fill);
-    dc_ = CreateCompatibleDC(nullptr);
-    old_ = SelectObject(dc_, Handle());
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-  }
-  HDC Dc() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
+using namespace bkm::testing;  // the test pictures, fixtures and scene host
 
 Rgb Solid(int32_t, int32_t);
-
-// A picture opaque in the rectangle (l, t)-(r, b) of a w x h bitmap, with its mask.
-struct MaskedPicture {
-  Bitmap picture;
-  Bitmap mask;
-  MaskedPicture(int32_t w, int32_t h, Rect opaque, Rgb colour)
-      : picture(w, h, [=](int32_t x, int32_t y) { return In(opaque, x, y) ? colour : kBlack; }),
-        mask(w, h, [=](int32_t x, int32_t y) { return In(opaque, x, y) ? kBlack : kWhite; }) {}
-  static bool In(Rect r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-};
 
 // ---------------------------------------------------------------------------
 // Turning sprites
@@ -265,30 +180,27 @@ TEST(TankPicture, TintIsAndWithTheTeamColour) {
   const std::pair<uint8_t, Rgb> cases[] = {{3, {248, 248, 0}}, {2, {0, 0, 248}}, {19, {192, 192, 192}},
                                            {20, {0, 0, 0}}, {255, {0, 0, 0}}};
   for (auto [team, expected] : cases) {
-    HBITMAP tinted = MakeTankPicture(white.Handle(), -1, true, TeamColour(team));
-    ASSERT_NE(tinted, nullptr);
+    const OwnedBitmap tinted = MakeTankPicture(white.Handle(), -1, true, TeamColour(team));
+    ASSERT_NE(tinted.Get(), nullptr);
     Canvas c(16, 16);
-    DrawPicture(c.Dc(), tinted, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+    DrawPicture(c.Dc(), tinted.Get(), nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(c.At(8, 8), expected) << int(team);
     EXPECT_EQ(c.At(0, 15), expected) << int(team);
-    DeleteObject(tinted);
   }
   Bitmap grey(4, 4, [](int32_t, int32_t) { return Rgb{0x9C, 0x9C, 0x9C}; });
-  HBITMAP untinted = MakeTankPicture(grey.Handle(), -1, false, 0);
+  const OwnedBitmap untinted = MakeTankPicture(grey.Handle(), -1, false, 0);
   Canvas c(4, 4);
-  DrawPicture(c.Dc(), untinted, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+  DrawPicture(c.Dc(), untinted.Get(), nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(c.At(2, 2), (Rgb{0x9C, 0x9C, 0x9C}));
-  DeleteObject(untinted);
-  EXPECT_EQ(MakeTankPicture(nullptr, 1, true, 0), nullptr);
+  EXPECT_EQ(MakeTankPicture(nullptr, 1, true, 0).Get(), nullptr);
 }
 
 // The white and black pixels a number leaves on a grey picture.
 std::pair<int, int> NumberPixels(int32_t number) {
   Bitmap grey(40, 20, [](int32_t, int32_t) { return Rgb{128, 128, 128}; });
-  HBITMAP numbered = MakeTankPicture(grey.Handle(), number, false, 0);
+  const OwnedBitmap numbered = MakeTankPicture(grey.Handle(), number, false, 0);
   Canvas c(40, 20);
-  DrawPicture(c.Dc(), numbered, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
-  DeleteObject(numbered);
+  DrawPicture(c.Dc(), numbered.Get(), nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
   int white = 0, black = 0, leftmostWhite = 40;
   for (int32_t y = 0; y < 20; ++y)
     for (int32_t x = 0; x < 40; ++x) {
@@ -313,8 +225,8 @@ TEST(TankPicture, TheIdIsWrittenWithTwoDigitsInWhiteOutlinedInBlack) {
 TEST(TankSprites, EveryPlayerSlotGetsItsTintedTurnsAndMissingTypesFallBackToTypeZero) {
   MaskedPicture body(20, 20, {2, 2, 18, 18}, kWhite);
   MaskedPicture barrel(30, 6, {15, 2, 30, 4}, kWhite);
-  PictureList bodies{{body.picture.Handle(), body.mask.Handle()}};
-  PictureList barrels{{barrel.picture.Handle(), barrel.mask.Handle()}};
+  const PictureList bodies = PictureListOf(body);
+  const PictureList barrels = PictureListOf(barrel);
   PlayerList players = {testing::Tank(0, 3, 0, 0), testing::Tank(5, 2, 0, 0)};
   players[1].picture = 9;  // a type this computer lacks
   TankSprites sprites;
@@ -362,168 +274,23 @@ TEST(TankSprites, EveryPlayerSlotGetsItsTintedTurnsAndMissingTypesFallBackToType
   EXPECT_EQ(p.At(25, 25), (Rgb{0, 248, 0}));
 }
 
-// ---------------------------------------------------------------------------
-// Pictures, tiles and map objects
-
-// A folder of its own, the current directory while it lives, with the
-// picture files a test writes.
-class PictureFolder {
- public:
-  PictureFolder() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    root_ = std::string(temp) + "bkm_graphics_" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(root_.c_str(), nullptr);
-    CreateDirectoryA((root_ + "\\PIC").c_str(), nullptr);
-    CreateDirectoryA((root_ + "\\MASK").c_str(), nullptr);
-    GetCurrentDirectoryA(MAX_PATH, previous_);
-    SetCurrentDirectoryA(root_.c_str());
-  }
-  ~PictureFolder() {
-    SetCurrentDirectoryA(previous_);
-    for (const std::string& f : files_) DeleteFileA((root_ + "\\" + f).c_str());
-    RemoveDirectoryA((root_ + "\\PIC").c_str());
-    RemoveDirectoryA((root_ + "\\MASK").c_str());
-    RemoveDirectoryA(root_.c_str());
-  }
-  // A 4 x 2 24-bit bitmap file of one colour.
-  void Write(const std::string& name, Rgb colour) {
-    const uint8_t row[12] = {colour.b, colour.g, colour.r, colour.b, colour.g, colour.r,
-                             colour.b, colour.g, colour.r, colour.b, colour.g, colour.r};
-    BITMAPFILEHEADER f{0x4D42, 14 + 40 + 24, 0, 0, 14 + 40};
-    BITMAPINFOHEADER h{40, 4, 2, 1, 24, BI_RGB, 24, 0, 0, 0, 0};
-    FILE* out = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << name;
-    std::fwrite(&f, 14, 1, out);
-    std::fwrite(&h, 40, 1, out);
-    std::fwrite(row, 12, 1, out);
-    std::fwrite(row, 12, 1, out);
-    std::fclose(out);
-    files_.push_back(name);
-  }
-
- private:
-  std::string root_;
-  char previous_[MAX_PATH];
-  std::vector<std::string> files_;
-};
-
-TEST(PictureLoading, ListsEndAtTheFirstGapAndMasksAreOptional) {
+// The tank types' lists; the object pictures' list is common_wine_test's.
+TEST(PictureLoading, TankTypesEndAtTheFirstGapAndMasksAreOptional) {
   PictureFolder folder;
-  for (const char* name : {"PIC\\0.bmp", "PIC\\1.bmp", "PIC\\3.bmp", "MASK\\0.bmp", "PIC\\body_0.bmp",
-                           "PIC\\barrel_0.bmp", "MASK\\body_0.bmp", "PIC\\body_1.bmp", "PIC\\barrel_1.bmp",
-                           "PIC\\body_2.bmp", "MASK\\barrel_2.bmp"})
+  for (const char* name : {"PIC\\body_0.bmp", "PIC\\barrel_0.bmp", "MASK\\body_0.bmp", "PIC\\body_1.bmp",
+                           "PIC\\barrel_1.bmp", "PIC\\body_2.bmp", "MASK\\barrel_2.bmp"})
     folder.Write(name, {10, 20, 30});
-  PictureList objects;
-  ASSERT_TRUE(LoadObjectPictures(&objects));
-  ASSERT_EQ(objects.size(), 2u);  // 3.bmp lies beyond the gap at 2
-  EXPECT_NE(objects[0].mask, nullptr);
-  EXPECT_EQ(objects[1].mask, nullptr);
-  EXPECT_EQ(BitmapSize(objects[1].picture).cx, 4);
-  Canvas c(8, 8);
-  DrawPicture(c.Dc(), objects[1].picture, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
-  EXPECT_EQ(c.At(3, 1), (Rgb{10, 20, 30}));
-
   PictureList bodies, barrels;
   ASSERT_TRUE(LoadTankPictures(&bodies, &barrels));
   EXPECT_EQ(bodies.size(), 2u);  // body 2 has no barrel: no tank type
   EXPECT_EQ(barrels.size(), 2u);
-  EXPECT_NE(bodies[0].mask, nullptr);
-  EXPECT_EQ(barrels[0].mask, nullptr);
-  EXPECT_FALSE(LoadObjectPictures(nullptr));
+  EXPECT_NE(bodies[0].mask.Get(), nullptr);
+  EXPECT_EQ(barrels[0].mask.Get(), nullptr);
   EXPECT_FALSE(LoadTankPictures(&bodies, nullptr));
-  FreePictures(objects);
-  FreePictures(bodies);
-  FreePictures(barrels);
-  EXPECT_TRUE(objects.empty());
-}
-
-TEST(Pictures, DrawPictureUsesTheMaskOrCopiesOpaque) {
-  MaskedPicture p(8, 8, {2, 2, 6, 6}, {10, 200, 30});
-  Canvas masked(16, 16);
-  DrawPicture(masked.Dc(), p.picture.Handle(), p.mask.Handle(), 4, 4, 0, 0, 0, 0, 0, 0);
-  EXPECT_EQ(masked.At(7, 7), (Rgb{10, 200, 30}));
-  EXPECT_EQ(masked.At(5, 5), (Rgb{1, 2, 3}));
-  Canvas opaque(16, 16);
-  DrawPicture(opaque.Dc(), p.picture.Handle(), nullptr, 4, 4, 0, 0, 0, 0, 0, 0);
-  EXPECT_EQ(opaque.At(5, 5), kBlack);
-  EXPECT_EQ(opaque.At(3, 3), (Rgb{1, 2, 3}));
-  // A source rectangle: the part (2, 2, 4 x 4) alone at (0, 0).
-  Canvas part(16, 16);
-  DrawPicture(part.Dc(), p.picture.Handle(), nullptr, 0, 0, 4, 4, 2, 2, 0, 0);
-  EXPECT_EQ(part.At(0, 0), (Rgb{10, 200, 30}));
-  EXPECT_EQ(part.At(4, 4), (Rgb{1, 2, 3}));
-}
-
-// A 32 x 32 picture whose pixel tells its column and row.
-Bitmap Numbered32() {
-  return Bitmap(32, 32, [](int32_t x, int32_t y) { return Rgb{uint8_t(x), uint8_t(y), 77}; });
-}
-
-TEST(Pictures, ATiledObject100PixelsWideShowsThreeCopiesAndAStrip) {
-  Bitmap tile = Numbered32();
-  PictureList pictures{{tile.Handle(), nullptr}};
-  MapData map = testing::Map(500, 500, {testing::Object(ObjectKind::kObstacle, 10, 20, 110, 52)});
-  map.objects[0].picture = kTileFlag | 0;
-  Canvas c(200, 100);
-  DrawMapObjects(c.Dc(), {0, 0, 200, 100}, map, pictures, false, false);
-  for (int32_t x = 10; x < 110; ++x) EXPECT_EQ(c.At(x, 30), (Rgb{uint8_t((x - 10) % 32), 10, 77})) << x;
-  EXPECT_EQ(c.At(109, 20), (Rgb{3, 0, 77}));   // the 4-pixel strip
-  EXPECT_EQ(c.At(110, 30), (Rgb{1, 2, 3}));    // nothing beyond the object
-  EXPECT_EQ(c.At(9, 30), (Rgb{1, 2, 3}));
-}
-
-TEST(Pictures, BackgroundTilesFromTheMapsEdgesInEveryDirection) {
-  Bitmap floor = Numbered32();
-  Bitmap outside(32, 32, [](int32_t x, int32_t y) { return Rgb{uint8_t(x), uint8_t(y), 200}; });
-  Canvas c(300, 200);
-  const Rect area{-150, -100, 150, 100};  // the map's top-left corner in the middle
-  DrawBackground(c.Dc(), area, 100, 70, floor.Handle(), outside.Handle());
-  const auto at = [&](int32_t mapX, int32_t mapY) { return c.At(mapX - area.left, mapY - area.top); };
-  EXPECT_EQ(at(0, 0), (Rgb{0, 0, 77}));
-  EXPECT_EQ(at(99, 69), (Rgb{3, 5, 77}));
-  EXPECT_EQ(at(-1, 0), (Rgb{31, 0, 200}));     // left: anchored at the map's left edge
-  EXPECT_EQ(at(-1, -1), (Rgb{31, 31, 200}));   // top-left: from the right and the bottom
-  EXPECT_EQ(at(0, -1), (Rgb{0, 31, 200}));     // top: from the bottom
-  EXPECT_EQ(at(100, 0), (Rgb{0, 0, 200}));     // right: from the map's right edge
-  EXPECT_EQ(at(100, -1), (Rgb{0, 31, 200}));   // top-right
-  EXPECT_EQ(at(-149, 70), (Rgb{11, 0, 200}));   // bottom-left: from the right, cell -160 to -128
-}
-
-TEST(Pictures, MapObjectsSkipRuinsAndBaselessBasesAndMarkMissingPictures) {
-  MaskedPicture rock(10, 10, {0, 0, 10, 10}, {90, 90, 90});
-  PictureList pictures{{rock.picture.Handle(), rock.mask.Handle()}};
-  using testing::Object;
-  MapData map = testing::Map(400, 300,
-                             {
-                                 Object(ObjectKind::kDestructible, 0, 0, 20, 20, 0),        // destroyed
-                                 Object(ObjectKind::kTeamBase, 30, 0, 50, 20, 9, kNoTeam),  // no team
-                                 Object(ObjectKind::kDestructible, 60, 0, 80, 20, 4),       // standing
-                                 Object(ObjectKind::kObstacle, 100, 0, 130, 20),            // picture 5: none
-                             });
-  map.objects[3].picture = 5;
-  Canvas c(200, 40);
-  DrawMapObjects(c.Dc(), {0, 0, 200, 40}, map, pictures, false, false);
-  EXPECT_EQ(c.At(10, 10), (Rgb{1, 2, 3}));
-  EXPECT_EQ(c.At(40, 10), (Rgb{1, 2, 3}));
-  EXPECT_EQ(c.At(65, 5), (Rgb{90, 90, 90}));  // centred: 65-75 x 5-15
-  EXPECT_EQ(c.At(64, 5), (Rgb{1, 2, 3}));
-  EXPECT_EQ(c.At(100, 0), kBlack);   // the frame
-  EXPECT_EQ(c.At(129, 19), kBlack);
-  EXPECT_EQ(c.At(101, 1), kWhite);   // the box
-  EXPECT_EQ(c.At(130, 10), (Rgb{1, 2, 3}));
 }
 
 // ---------------------------------------------------------------------------
 // The scene
-
-class RecordingHost : public SceneHost {
- public:
-  void DrawHud(HDC) override { ++huds; }
-  void RefreshWindowTitle() override { ++titles; }
-  void InvalidateMiniMap() override { ++miniMaps; }
-  int huds = 0, titles = 0, miniMaps = 0;
-};
 
 constexpr Rgb kFloor{0x50, 0xF0, 0x3C};
 constexpr Rgb kRock{0xC8, 0x64, 0xFF};
@@ -542,9 +309,9 @@ struct Battlefield {
   Canvas canvas{480, 360, kBlack};
 
   Battlefield() {
-    graphics.objectPictures = {{floor.Release(), nullptr}, {outside.Release(), nullptr}, {rock.Release(), nullptr}};
-    graphics.bodyPictures = {{body.picture.Release(), body.mask.Release()}};
-    graphics.barrelPictures = {{barrel.picture.Release(), barrel.mask.Release()}};
+    graphics.objectPictures = PictureListOf(floor, outside, rock);
+    graphics.bodyPictures = PictureListOf(body);
+    graphics.barrelPictures = PictureListOf(barrel);
     world.map = testing::Map(2000, 2000);
     world.players = {testing::Tank(0, 0, 1000, 1000)};
     world.players[0].scopeDistance = 300;
@@ -670,7 +437,7 @@ TEST(Scene, RedrawClearsTheBufferAndPresentsWithTheHud) {
   EXPECT_EQ(b.host.huds, 0);
 
   Bitmap buffer(760, 360, [](int32_t, int32_t) { return Rgb{7, 7, 7}; });
-  b.graphics.backBuffer = buffer.Handle();
+  b.graphics.backBuffer = OwnedBitmap(buffer.Release());  // its pixels stay readable
   b.graphics.backBufferSize = {760, 360};
   RebuildTankSprites(b.graphics.tanks, b.world.players, b.graphics.bodyPictures, b.graphics.barrelPictures);
   RedrawScene(b.graphics, window, b.world, {SessionState::kRunning, 0}, b.host);
@@ -682,7 +449,6 @@ TEST(Scene, RedrawClearsTheBufferAndPresentsWithTheHud) {
   EXPECT_EQ(buffer.At(480, 100), kBlack);  // no floor tile reaches into it
   PresentFrame(b.graphics, window, b.host);
   EXPECT_EQ(b.host.huds, 2);
-  b.graphics.backBuffer = nullptr;
   DestroyWindow(window);
 }
 
@@ -698,7 +464,7 @@ TEST(Scene, ResetViewWindowSizesTheClientAreaForViewAndPanel) {
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 760);
   EXPECT_EQ(client.bottom, 360);
-  EXPECT_EQ(graphics.backBuffer, nullptr);
+  EXPECT_EQ(graphics.backBuffer.Get(), nullptr);
   DestroyWindow(window);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/win32/gdi_owners.h"
 #include "game/graphics/sprite_pixels.h"
 
 namespace bkm {
@@ -50,33 +51,25 @@ bool RotationSprite::Create(HBITMAP image, HBITMAP mask) {
   Clear();
   // A memory context compatible with the screen serves GetDIBits; opening
   // the display's (or the screen's own) costs about a millisecond under Wine.
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (dc == nullptr) return false;
+  const MemoryDc dc(nullptr);
+  if (!dc) return false;
   const BITMAP size = SizeOf(image);
   if (mask != nullptr) {
     const BITMAP maskSize = SizeOf(mask);
-    if (maskSize.bmWidth != size.bmWidth || maskSize.bmHeight != size.bmHeight) {
-      DeleteDC(dc);
-      return false;
-    }
+    if (maskSize.bmWidth != size.bmWidth || maskSize.bmHeight != size.bmHeight) return false;
   }
   SpriteFrame f = EmptyFrame(size.bmWidth, size.bmHeight);
   f.bits = AllocBlock(BlockBytes(f));
-  if (f.bits == nullptr) {
-    DeleteDC(dc);
-    return false;
-  }
-  ReadPixels(dc, image, f, f.bits);
+  if (f.bits == nullptr) return false;
+  ReadPixels(dc.Get(), image, f, f.bits);
   if (mask != nullptr) {
     f.maskBits = AllocBlock(BlockBytes(f));
     if (f.maskBits == nullptr) {
-      DeleteDC(dc);
       FreeBlock(f.bits);
       return false;
     }
-    ReadPixels(dc, mask, f, f.maskBits);
+    ReadPixels(dc.Get(), mask, f, f.maskBits);
   }
-  DeleteDC(dc);
   frames.push_back(f);
   return true;
 }

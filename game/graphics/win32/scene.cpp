@@ -15,35 +15,17 @@ constexpr size_t kSurroundings = 1;
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
 
 // The window's device context and a memory device context holding the back
-// buffer, for one drawing step.
-class BackBufferDc {
- public:
-  BackBufferDc(HWND window, HBITMAP backBuffer) : window_(window) {
+// buffer, for one drawing step; neither without a back buffer.
+struct BackBufferDc {
+  BackBufferDc(HWND window, HBITMAP backBuffer) {
     if (backBuffer == nullptr) return;
-    windowDc_ = GetDC(window);
-    if (windowDc_ == nullptr) return;
-    dc_ = CreateCompatibleDC(windowDc_);
-    if (dc_ != nullptr) old_ = SelectObject(dc_, backBuffer);
+    windowDc = WindowDc(window);
+    if (windowDc) buffer = SelectedBitmap(windowDc.Get(), backBuffer);
   }
-  ~BackBufferDc() {
-    if (dc_ != nullptr) {
-      SelectObject(dc_, old_);
-      DeleteDC(dc_);
-    }
-    if (windowDc_ != nullptr) ReleaseDC(window_, windowDc_);
-  }
-  BackBufferDc(const BackBufferDc&) = delete;
-  BackBufferDc& operator=(const BackBufferDc&) = delete;
+  bool Ok() const { return static_cast<bool>(buffer); }
 
-  bool Ok() const { return dc_ != nullptr; }
-  HDC Window() const { return windowDc_; }
-  HDC Buffer() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC windowDc_ = nullptr;
-  HDC dc_ = nullptr;
-  HGDIOBJ old_ = nullptr;
+  WindowDc windowDc;
+  SelectedBitmap buffer;  // released before the window's context
 };
 
 void FillBlack(HDC dc, int32_t width, int32_t height) {
@@ -69,38 +51,33 @@ void DrawCountDown(HDC dc, int32_t count, int32_t width, int32_t height) {
 
 // Every byte of the device rectangle (0, 0, W, H) inside `region` AND 0xAA.
 void Darken(HDC dc, HRGN region, int32_t width, int32_t height) {
-  HBRUSH brush = CreateSolidBrush(kDarkening);
-  HDC memory = brush ? CreateCompatibleDC(dc) : nullptr;
-  HBITMAP grey = memory ? CreateCompatibleBitmap(dc, width, height) : nullptr;
-  if (grey != nullptr) {
-    HGDIOBJ old = SelectObject(memory, grey);
-    RECT r{0, 0, width, height};
-    FillRect(memory, &r, brush);
-    const int saved = SaveDC(dc);
-    ExtSelectClipRgn(dc, region, RGN_AND);
-    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCAND);
-    RestoreDC(dc, saved);
-    SelectObject(memory, old);
-    DeleteObject(grey);
-  }
-  if (memory) DeleteDC(memory);
-  if (brush) DeleteObject(brush);
+  const OwnedBrush brush(CreateSolidBrush(kDarkening));
+  if (!brush) return;
+  const MemoryDc memory(dc);
+  if (!memory) return;
+  const OwnedBitmap grey(CreateCompatibleBitmap(dc, width, height));
+  if (!grey) return;
+  const Selection selectedGrey(memory.Get(), grey.Get());
+  RECT r{0, 0, width, height};
+  FillRect(memory.Get(), &r, brush.Get());
+  const int saved = SaveDC(dc);
+  ExtSelectClipRgn(dc, region, RGN_AND);
+  BitBlt(dc, 0, 0, width, height, memory.Get(), 0, 0, SRCAND);
+  RestoreDC(dc, saved);
 }
 
 void DrawLineOfFire(HDC dc, const LineOfFire& line) {
-  HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
-  if (pen == nullptr) return;
-  HGDIOBJ old = SelectObject(dc, pen);
+  const OwnedPen pen(CreatePen(PS_SOLID, 2, RGB(255, 0, 0)));
+  if (!pen) return;
+  const Selection selectedPen(dc, pen.Get());
   MoveToEx(dc, line.from.x, line.from.y, nullptr);
   LineTo(dc, line.to.x, line.to.y);
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
-HRGN PolygonRegion(const std::array<Point, 5>& points) {
+OwnedRegion PolygonRegion(const std::array<Point, 5>& points) {
   POINT p[5];
   for (size_t i = 0; i < points.size(); ++i) p[i] = {points[i].x, points[i].y};
-  return CreatePolygonRgn(p, 5, WINDING);
+  return OwnedRegion(CreatePolygonRgn(p, 5, WINDING));
 }
 
 // The layers of one frame over `area`; `visible` (normal view only) limits
@@ -108,8 +85,8 @@ HRGN PolygonRegion(const std::array<Point, 5>& points) {
 void DrawLayers(HDC dc, const Rect& area, HRGN visible, GraphicsState& g, const World& world) {
   const PictureList& pictures = g.objectPictures;
   if (pictures.size() >= 2) {
-    DrawBackground(dc, area, world.map.width, world.map.height, pictures[kFloor].picture,
-                   pictures[kSurroundings].picture);
+    DrawBackground(dc, area, world.map.width, world.map.height, pictures[kFloor].picture.Get(),
+                   pictures[kSurroundings].picture.Get());
   }
   DrawMapObjects(dc, area, world.map, pictures, false, false);
   const int saved = SaveDC(dc);
@@ -123,40 +100,58 @@ void DrawLayers(HDC dc, const Rect& area, HRGN visible, GraphicsState& g, const 
 void DrawNormalView(HDC dc, GraphicsState& g, const World& world, const Player& camera, int32_t w, int32_t h) {
   const Rect area = NormalViewArea(camera.x, camera.y, w, h);
   const VisionCone cone = MakeVisionCone(AimAngle(camera), w, h);
-  HRGN visible = PolygonRegion(cone.visible);
-  if (visible == nullptr) return;
-  HRGN hidden = PolygonRegion(cone.hidden);
-  if (hidden == nullptr) {
-    DeleteObject(visible);
-    return;
-  }
+  const OwnedRegion visible = PolygonRegion(cone.visible);
+  if (!visible) return;
+  const OwnedRegion hidden = PolygonRegion(cone.hidden);
+  if (!hidden) return;
   // Tiles and pictures at the view's edge stay out of the panel beside it.
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, 0, 0, w, h);
-  DrawLayers(dc, area, visible, g, world);
-  Darken(dc, hidden, w, h);
+  DrawLayers(dc, area, visible.Get(), g, world);
+  Darken(dc, hidden.Get(), w, h);
   RestoreDC(dc, saved);
-  DeleteObject(hidden);
-  DeleteObject(visible);
 }
 
 void DrawSniperView(HDC dc, GraphicsState& g, const World& world, const Player& camera, int32_t w, int32_t h) {
   const int32_t aim = AimAngle(camera);
   const SniperView view = MakeSniperView(camera.x, camera.y, aim, camera.scopeDistance, w, h);
-  HRGN clip = CreateRectRgn(view.clip.left, view.clip.top, view.clip.right, view.clip.bottom);
-  if (clip == nullptr) return;
+  const OwnedRegion clip(CreateRectRgn(view.clip.left, view.clip.top, view.clip.right, view.clip.bottom));
+  if (!clip) return;
   const int saved = SaveDC(dc);
-  SelectClipRgn(dc, clip);
+  SelectClipRgn(dc, clip.Get());
   SetViewportOrgEx(dc, view.clip.left, view.clip.top, nullptr);
   DrawLayers(dc, view.area, nullptr, g, world);
   DrawLineOfFire(dc, MakeLineOfFire(view, aim, w, h));
   RestoreDC(dc, saved);
-  DeleteObject(clip);
+}
+
+// The title picture and the version texts into the back buffer; the text of
+// the step that failed, or none.
+const char* PaintTitleScreen(HDC windowDc, HBITMAP backBuffer, const ViewWindow& view, const RECT& client) {
+  const SelectedBitmap buffer(windowDc, backBuffer);
+  if (!buffer) return "バックバッファＤＣ作成";
+  const MemoryDc titleDc(windowDc);
+  if (!titleDc) return "タイトルＤＣ作成";
+  const OwnedBitmap title(LoadBitmapW(view.instance, MAKEINTRESOURCEW(IDB_TITLE)));
+  if (!title) return "タイトルビットマップロード";
+  const OwnedFont font(CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_TT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH | FF_MODERN, nullptr));
+  if (!font) return "フォント作成";
+
+  const HDC dc = buffer.Dc();
+  const Selection selectedTitle(titleDc.Get(), title.Get());
+  const int32_t viewPartWidth = client.right - kPanelWidth;
+  BitBlt(dc, 0, 0, viewPartWidth, client.bottom, titleDc.Get(), 0, 0, SRCCOPY);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const Selection selectedFont(dc, font.Get());
+  const RECT text{0, 0, viewPartWidth, client.bottom};
+  DrawText932(dc, view.versionText ? view.versionText : "", text, DT_SINGLELINE | DT_BOTTOM | DT_LEFT);
+  DrawText932(dc, view.legalNotice ? view.legalNotice : "", text, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+  SetBkMode(dc, oldMode);
+  return nullptr;
 }
 
 }  // namespace
-
-GraphicsState::~GraphicsState() { ReleaseGraphics(*this); }
 
 void ReleaseGraphics(GraphicsState& g) {
   for (size_t i = 0; i < g.tanks.bodies.size(); ++i) {
@@ -166,11 +161,10 @@ void ReleaseGraphics(GraphicsState& g) {
   }
   g.ownTankPreview.body.Clear();
   g.ownTankPreview.barrel.Clear();
-  FreePictures(g.objectPictures);
-  FreePictures(g.bodyPictures);
-  FreePictures(g.barrelPictures);
-  if (g.backBuffer != nullptr) DeleteObject(g.backBuffer);
-  g.backBuffer = nullptr;
+  g.objectPictures.clear();
+  g.bodyPictures.clear();
+  g.barrelPictures.clear();
+  g.backBuffer.Reset();
   g.backBufferSize = {0, 0};
 }
 
@@ -186,66 +180,37 @@ void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth
   }
   RECT client;
   GetClientRect(view.window, &client);
-  if (g.backBuffer != nullptr) DeleteObject(g.backBuffer);
-  g.backBuffer = nullptr;
+  g.backBuffer.Reset();
   g.backBufferSize = {client.right, client.bottom};
 
-  const char* failure = nullptr;
-  HDC windowDc = GetDC(view.window);
-  HDC bufferDc = nullptr, titleDc = nullptr;
-  HBITMAP title = nullptr;
-  HFONT font = nullptr;
-  if (windowDc == nullptr) failure = "ウィンドウのＤＣを取得";
-  else if (!(g.backBuffer = CreateCompatibleBitmap(windowDc, client.right, client.bottom))) failure = "バックバッファ作成";
-  else if (!(bufferDc = CreateCompatibleDC(windowDc))) failure = "バックバッファＤＣ作成";
-  else if (!(titleDc = CreateCompatibleDC(windowDc))) failure = "タイトルＤＣ作成";
-  else if (!(title = LoadBitmapW(view.instance, MAKEINTRESOURCEW(IDB_TITLE)))) failure = "タイトルビットマップロード";
-  else if (!(font = CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_TT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH | FF_MODERN, nullptr)))
-    failure = "フォント作成";
-
+  const WindowDc windowDc(view.window);
+  const char* failure = "ウィンドウのＤＣを取得";
+  if (windowDc) {
+    g.backBuffer = OwnedBitmap(CreateCompatibleBitmap(windowDc.Get(), client.right, client.bottom));
+    failure = g.backBuffer ? PaintTitleScreen(windowDc.Get(), g.backBuffer.Get(), view, client) : "バックバッファ作成";
+  }
   if (failure != nullptr) {
     OutputDebugStringA(failure);
-    if (g.backBuffer != nullptr) DeleteObject(g.backBuffer);
-    g.backBuffer = nullptr;
-  } else {
-    HGDIOBJ oldBuffer = SelectObject(bufferDc, g.backBuffer);
-    HGDIOBJ oldTitle = SelectObject(titleDc, title);
-    const int32_t viewPartWidth = client.right - kPanelWidth;
-    BitBlt(bufferDc, 0, 0, viewPartWidth, client.bottom, titleDc, 0, 0, SRCCOPY);
-    const int oldMode = SetBkMode(bufferDc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(bufferDc, font);
-    const RECT text{0, 0, viewPartWidth, client.bottom};
-    DrawText932(bufferDc, view.versionText ? view.versionText : "", text, DT_SINGLELINE | DT_BOTTOM | DT_LEFT);
-    DrawText932(bufferDc, view.legalNotice ? view.legalNotice : "", text, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
-    SelectObject(bufferDc, oldFont);
-    SetBkMode(bufferDc, oldMode);
-    SelectObject(titleDc, oldTitle);
-    SelectObject(bufferDc, oldBuffer);
+    g.backBuffer.Reset();
   }
-  if (font) DeleteObject(font);
-  if (title) DeleteObject(title);
-  if (titleDc) DeleteDC(titleDc);
-  if (bufferDc) DeleteDC(bufferDc);
-  if (windowDc) ReleaseDC(view.window, windowDc);
 }
 
 void RedrawScene(GraphicsState& g, HWND window, const World& world, const Session& session, SceneHost& host) {
   {
-    BackBufferDc dc(window, g.backBuffer);
+    const BackBufferDc dc(window, g.backBuffer.Get());
     if (!dc.Ok()) return;
-    FillBlack(dc.Buffer(), g.backBufferSize.cx, g.backBufferSize.cy);
-    DrawScene(dc.Buffer(), g, world, session, host);
+    FillBlack(dc.buffer.Dc(), g.backBufferSize.cx, g.backBufferSize.cy);
+    DrawScene(dc.buffer.Dc(), g, world, session, host);
   }
   PresentFrame(g, window, host);
   host.InvalidateMiniMap();
 }
 
 void PresentFrame(GraphicsState& g, HWND window, SceneHost& host) {
-  BackBufferDc dc(window, g.backBuffer);
+  const BackBufferDc dc(window, g.backBuffer.Get());
   if (!dc.Ok()) return;
-  host.DrawHud(dc.Buffer());
-  BitBlt(dc.Window(), 0, 0, g.backBufferSize.cx, g.backBufferSize.cy, dc.Buffer(), 0, 0, SRCCOPY);
+  host.DrawHud(dc.buffer.Dc());
+  BitBlt(dc.windowDc.Get(), 0, 0, g.backBufferSize.cx, g.backBufferSize.cy, dc.buffer.Dc(), 0, 0, SRCCOPY);
 }
 
 void DrawScene(HDC dc, GraphicsState& g, const World& world, const Session& session, SceneHost& host) {

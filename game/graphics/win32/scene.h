@@ -7,9 +7,10 @@
 
 #include <cstdint>
 
+#include "common/win32/gdi_owners.h"
+#include "common/win32/pictures.h"
 #include "game/graphics/graphics_resource_ids.h"
 #include "game/graphics/scene_geometry.h"
-#include "game/graphics/win32/pictures.h"
 #include "game/graphics/win32/tank_sprites.h"
 #include "game/world/world.h"
 
@@ -19,24 +20,20 @@ constexpr int32_t kPanelWidth = 280;
 constexpr Colour kDarkening = 0xAAAAAA;  // each colour byte of the hidden part AND 0xAA
 
 // Everything the game draws with that outlives one drawing step. The shell
-// holds one and releases it at shut-down.
+// holds one; each member owns what it holds, so it is all released with it.
 struct GraphicsState {
   PictureList objectPictures;
   PictureList bodyPictures;
   PictureList barrelPictures;
   TankSprites tanks;
   TankPreview ownTankPreview;
-  HBITMAP backBuffer = nullptr;
+  OwnedBitmap backBuffer;
   SIZE backBufferSize{0, 0};
-
-  GraphicsState() = default;
-  GraphicsState(const GraphicsState&) = delete;
-  GraphicsState& operator=(const GraphicsState&) = delete;
-  ~GraphicsState();
 };
 
-// Deletes the pictures, the sprites' frames and the back buffer (at
-// shut-down; the destructor does it too).
+// Releases the pictures, the sprites' frames and the back buffer now (at
+// shut-down, before the sockets and the settings; the owners would release
+// them with the state at the very end otherwise).
 void ReleaseGraphics(GraphicsState& graphics);
 
 // What the scene asks of the rest of the game.

@@ -9,11 +9,10 @@ namespace {
 // A sprite of a tinted (and numbered) tank picture, turned when asked; the
 // tinted copy is deleted right after the sprite has read it.
 bool MakeSprite(RotationSprite& sprite, const PicturePair& pair, int32_t number, Colour colour, bool turns) {
-  HBITMAP tinted = MakeTankPicture(pair.picture, number, true, colour);
-  if (tinted == nullptr) return false;
-  sprite.Create(tinted, pair.mask);
+  const OwnedBitmap tinted = MakeTankPicture(pair.picture.Get(), number, true, colour);
+  if (!tinted) return false;
+  sprite.Create(tinted.Get(), pair.mask.Get());
   if (turns) sprite.BuildRotations();
-  DeleteObject(tinted);
   return true;
 }
 
@@ -39,7 +38,8 @@ std::optional<TankSpriteInputs> InputsFor(const Player& p, const PictureList& bo
   if (type < 0) return TankSpriteInputs{nullptr, nullptr, nullptr, nullptr, 0, 0};
   const PicturePair& body = bodies[type];
   const PicturePair& barrel = barrels[type];
-  return TankSpriteInputs{body.picture, body.mask, barrel.picture, barrel.mask, TeamColour(p.team), p.id};
+  return TankSpriteInputs{body.picture.Get(), body.mask.Get(), barrel.picture.Get(), barrel.mask.Get(),
+                          TeamColour(p.team), p.id};
 }
 
 // Moves the sprites built from `inputs` from a later slot into slot i.
@@ -99,12 +99,10 @@ void PaintTankPreview(HWND dialog, int frameId, TankPreview& preview) {
   RECT r;
   GetWindowRect(frame, &r);
   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-  HDC dc = GetDC(dialog);
-  if (dc != nullptr) {
+  if (const WindowDc dc(dialog); dc) {
     const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    preview.body.Draw(dc, x, y, 0);
-    preview.barrel.Draw(dc, x, y, 0);
-    ReleaseDC(dialog, dc);
+    preview.body.Draw(dc.Get(), x, y, 0);
+    preview.barrel.Draw(dc.Get(), x, y, 0);
   }
   RECT inside;
   GetClientRect(frame, &inside);

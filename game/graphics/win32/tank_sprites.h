@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "game/graphics/win32/pictures.h"
+#include "game/graphics/win32/tank_pictures.h"
 #include "game/graphics/win32/rotation_sprite.h"
 #include "game/world/player_list.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/graphics/geometry.h"
+#include "common/geometry.h"
 
 namespace bkm {
 

@@ -1,5 +1,6 @@
-// The picture lists loaded from "PIC" and "MASK" and the drawing primitives
-// that put pictures, tiles, the map background and map objects on a device.
+// The object pictures loaded from "PIC" and "MASK" and the drawing primitives
+// of both programs, which put pictures, tiles, the map background and map
+// objects on a device.
 //
 // In every primitive that takes an `area`, the area is the map rectangle the
 // device shows: map point (area.left, area.top) is device point (0, 0).
@@ -10,35 +11,33 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/geometry.h"
 #include "common/map_file.h"
-#include "game/graphics/geometry.h"
-#include "game/graphics/team_colour.h"
+#include "common/picture_rules.h"
+#include "common/win32/gdi_owners.h"
 
 namespace bkm {
 
-// A loaded picture and its mask (none when the mask file is missing). The
-// mask is white where the picture is transparent, and the picture black there.
+// A loaded picture and its mask (none when the mask file is missing); the
+// pair owns both bitmaps, so a list releases them when it is cleared or
+// destroyed. The mask is white where the picture is transparent, and the
+// picture black there.
 struct PicturePair {
-  HBITMAP picture;
-  HBITMAP mask;
+  OwnedBitmap picture;  // never null in a list
+  OwnedBitmap mask;
 };
 using PictureList = std::vector<PicturePair>;
+
+// Picture `number` of `kind` and its mask, by the picture rules; the picture
+// is null when its file does not load, and then no mask is looked for.
+PicturePair LoadPicturePair(PictureKind kind, int number);
 
 // The object pictures 0, 1, 2 ... up to the first missing file. False only
 // without a list.
 bool LoadObjectPictures(PictureList* list);
-// The tank types 0, 1 ... while both the body and the barrel picture load.
-bool LoadTankPictures(PictureList* bodyList, PictureList* barrelList);
-// Deletes both bitmaps of every pair and empties the list.
-void FreePictures(PictureList& list);
 
 // The width and height of a bitmap (0 x 0 for none).
 SIZE BitmapSize(HBITMAP bitmap);
-
-// A copy of `picture` AND-ed with `colour` when `tint`, with `number` written
-// in its middle as "%02d" in white outlined in black unless it is -1. The
-// caller deletes the result; null when a GDI object cannot be made.
-HBITMAP MakeTankPicture(HBITMAP picture, int32_t number, bool tint, Colour colour);
 
 // Draws `picture` (stretched from the source rectangle) at (x, y): through
 // its mask when it has one, opaque otherwise. A width or height below 1 is
@@ -79,7 +78,6 @@ class PictureDcs {
   };
 
   PictureDcs(HDC like, const PictureList& pictures);
-  ~PictureDcs();
   PictureDcs(const PictureDcs&) = delete;
   PictureDcs& operator=(const PictureDcs&) = delete;
 
@@ -89,7 +87,7 @@ class PictureDcs {
   HDC like_;
   const PictureList& pictures_;
   std::vector<Selected> selected_;
-  std::vector<HGDIOBJ> restore_;
+  std::vector<SelectedBitmap> held_;
 };
 
 // Picture `number` of the list at its own size with its top-left corner at

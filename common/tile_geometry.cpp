@@ -1,4 +1,4 @@
-#include "game/graphics/tile_geometry.h"
+#include "common/tile_geometry.h"
 
 #include <algorithm>
 
