@@ -12,6 +12,7 @@
 #include "game/graphics/graphics_resource_ids.h"
 #include "game/graphics/panel.h"
 #include "game/graphics/scene_geometry.h"
+#include "game/graphics/win32/mini_map.h"
 #include "game/graphics/win32/tank_sprites.h"
 #include "game/world/world.h"
 
@@ -29,6 +30,7 @@ struct GraphicsState {
   TankPreview ownTankPreview;
   OwnedBitmap backBuffer;
   SIZE backBufferSize{0, 0};
+  MiniMapState miniMap;
 };
 
 // Releases the pictures, the sprites' frames and the back buffer now (at

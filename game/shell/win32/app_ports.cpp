@@ -1,5 +1,6 @@
 #include "game/shell/win32/app_ports.h"
 
+#include "game/graphics/win32/panel.h"
 #include "game/shell/win32/app.h"
 
 namespace bkm {
@@ -46,12 +47,30 @@ void ResetMainView(App& app, bool centre) {
                   g.viewHeight, centre);
 }
 
+ChatRoom ChatRoomOf(App& app) {
+  RoomSession& room = app.room;
+  return {room.FramingLayer(), app.ctx.world,          app.ctx.plain.session.state,
+          room.Hosting(),      room.RoomSocket(),      room.Hosting() ? &room.Host().Connections() : nullptr};
+}
+
 // --- What the scene asks ---------------------------------------------------
+
+void ShellSceneHost::DrawHud(HDC dc) { bkm::DrawHud(dc, app_.ctx.world, app_.ctx.plain.session.state); }
 
 void ShellSceneHost::RefreshWindowTitle() { RefreshTitle(app_); }
 
 void ShellSceneHost::InvalidateMiniMap() {
   if (app_.ctx.plain.miniMapWindow) InvalidateRect(static_cast<HWND>(app_.ctx.plain.miniMapWindow), nullptr, FALSE);
+}
+
+// --- Chat ------------------------------------------------------------------
+
+void ShellChatInput::SubmitChatLine(std::string_view typed, ChatMode mode) {
+  SubmitChatInput(ChatRoomOf(app_), typed, mode, app_.chatLines);
+}
+
+void ShellChatLines::ShowChatLine(const ChatRecord& record) {
+  SendChatLine(static_cast<HWND>(app_.ctx.plain.chatListWindow), record);
 }
 
 // --- What the room session asks --------------------------------------------
