@@ -16,7 +16,17 @@
 //   bkmprobe focus WINDOW                 brings the window to the foreground
 //   bkmprobe capture WINDOW FILE          the client area as it is on the screen,
 //                                         as a 24-bit bottom-up BMP file
+//   bkmprobe owned WINDOW TITLE           the handle of the window titled TITLE
+//                                         that WINDOW owns (a game's own companion)
+//   bkmprobe visible WINDOW               0 when the window is visible
+//   bkmprobe lines DIALOG ID              the strings of list box ID, one a line
+//   bkmprobe rows DIALOG ID COLUMNS       the rows of report list view ID, the
+//                                         texts of its first COLUMNS columns
+//                                         separated by tabs, one row a line
+//
+// DIALOG, for text, settext, click, lines and rows, is a title or #HANDLE.
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -44,15 +54,32 @@ HWND ByClass(const wchar_t* selector) {
   return FindWindowW(selector, nullptr);
 }
 
+void PrintHandle(HWND w);
+
 BOOL CALLBACK PrintIfOfClass(HWND w, LPARAM cls) {
   wchar_t name[256] = L"";
   GetClassNameW(w, name, 256);
-  if (wcscmp(name, reinterpret_cast<const wchar_t*>(cls)) == 0) {
-    std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w)));
+  if (wcscmp(name, reinterpret_cast<const wchar_t*>(cls)) == 0) PrintHandle(w);
+  return TRUE;
+}
+HWND ByTitle(const wchar_t* title) { return title[0] == L'#' ? ByClass(title) : FindWindowW(nullptr, title); }
+
+struct OwnedSearch {
+  HWND owner;
+  const wchar_t* title;
+  HWND found;
+};
+
+BOOL CALLBACK FindOwned(HWND w, LPARAM search) {
+  auto& s = *reinterpret_cast<OwnedSearch*>(search);
+  wchar_t title[256] = L"";
+  GetWindowTextW(w, title, 256);
+  if (GetWindow(w, GW_OWNER) == s.owner && wcscmp(title, s.title) == 0) {
+    s.found = w;
+    return FALSE;
   }
   return TRUE;
 }
-HWND ByTitle(const wchar_t* title) { return FindWindowW(nullptr, title); }
 
 std::wstring WindowText(HWND w) {
   wchar_t buffer[4096] = L"";
@@ -96,6 +123,55 @@ bool CaptureClientArea(HWND window, const wchar_t* path) {
   return ok;
 }
 
+void PrintHandle(HWND w) { std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w))); }
+
+// The strings of a list box; the system carries LB_GETTEXT across processes.
+void PrintLines(HWND list) {
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+    if (length < 0) continue;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    PrintUtf8(text.c_str());
+  }
+}
+
+// A list view's texts live in its own process, and the system carries no
+// pointer of a common control's message across: the item record and the
+// text buffer are placed in that process for each LVM_GETITEMTEXTW.
+bool PrintRows(HWND view, int columns) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(view, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) return false;
+  constexpr int kTextChars = 256;
+  const SIZE_T size = sizeof(LVITEMW) + kTextChars * sizeof(wchar_t);
+  auto* remote = static_cast<uint8_t*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  bool ok = remote != nullptr;
+  const LRESULT rows = ok ? SendMessageW(view, LVM_GETITEMCOUNT, 0, 0) : 0;
+  for (LRESULT row = 0; ok && row < rows; ++row) {
+    std::wstring line;
+    for (int column = 0; ok && column < columns; ++column) {
+      LVITEMW item{};
+      item.iSubItem = column;
+      item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+      item.cchTextMax = kTextChars;
+      wchar_t text[kTextChars] = L"";
+      ok = WriteProcessMemory(process, remote, &item, sizeof item, nullptr) &&
+           SendMessageW(view, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote)) >= 0 &&
+           ReadProcessMemory(process, remote + sizeof(LVITEMW), text, sizeof text, nullptr);
+      text[kTextChars - 1] = L'\0';
+      if (column > 0) line += L'\t';
+      line += text;
+    }
+    if (ok) PrintUtf8(line.c_str());
+  }
+  if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return ok;
+}
+
 int Fail(const char* what) {
   std::fprintf(stderr, "bkmprobe: %s\n", what);
   return 1;
@@ -120,6 +196,19 @@ int main() {
     if (!w || argc < 4) return Fail("usage: bkmprobe capture CLASS FILE");
     return CaptureClientArea(w, argv[3]) ? 0 : Fail("capture failed");
   }
+  if (verb == L"visible") {
+    HWND w = ByClass(argv[2]);
+    return w != nullptr && IsWindowVisible(w) ? 0 : 1;
+  }
+  if (verb == L"owned") {
+    HWND owner = ByClass(argv[2]);
+    if (!owner || argc < 4) return Fail("usage: bkmprobe owned WINDOW TITLE");
+    OwnedSearch search{owner, argv[3], nullptr};
+    EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) return Fail("no such owned window");
+    PrintHandle(search.found);
+    return 0;
+  }
   if (verb == L"title" || verb == L"command" || verb == L"close" || verb == L"focus") {
     HWND w = ByClass(argv[2]);
     if (!w) return Fail("no such window");
@@ -130,7 +219,7 @@ int main() {
     return 0;
   }
 
-  if (argc < 4) return Fail("usage: bkmprobe text|settext|click TITLE ID");
+  if (argc < 4) return Fail("usage: bkmprobe text|settext|click|lines|rows DIALOG ID");
   HWND dialog = ByTitle(argv[2]);
   if (!dialog) return Fail("no such dialog");
   HWND control = GetDlgItem(dialog, _wtoi(argv[3]));
@@ -141,6 +230,10 @@ int main() {
     SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]), SMTO_ABORTIFHUNG, 2000, nullptr);
   } else if (verb == L"click") {
     PostMessageW(control, BM_CLICK, 0, 0);
+  } else if (verb == L"lines") {
+    PrintLines(control);
+  } else if (verb == L"rows" && argc > 4) {
+    if (!PrintRows(control, _wtoi(argv[4]))) return Fail("rows could not be read");
   } else {
     return Fail("unknown verb");
   }
