@@ -11,6 +11,7 @@
 #include "game/net/room_session.h"
 #include "game/net/win32/winsock_port.h"
 #include "game/shell/game_context.h"
+#include "game/sound/win32/win32_sound.h"
 
 namespace bkm {
 
@@ -60,6 +61,10 @@ struct App {
 
   // Pictures, sprites and the back buffer; released at shut-down.
   GraphicsState graphics;
+
+  // The sound effects and their playback thread, opened after the windows
+  // exist and closed first at shut-down.
+  Win32Sound sound;
   ShellSceneHost sceneHost{*this};
 
   HWND MainWindow() const { return static_cast<HWND>(ctx.plain.mainWindow); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -64,11 +65,10 @@ inline std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks, int sizeDelta
     w.Bytes(c.body.data(), c.body.size());
     if (c.body.size() % 2 && (padLast || i + 1 < chunks.size())) w.U8(0);
   }
-  std::vector<uint8_t> file;
-  ByteWriter f(file);
-  f.Bytes("RIFF", 4);
-  f.U32(static_cast<uint32_t>(static_cast<int64_t>(body.size()) + sizeDelta));
-  f.Bytes(body.data(), body.size());
+  std::vector<uint8_t> file(8 + body.size());
+  std::memcpy(file.data(), "RIFF", 4);
+  PutU32(&file[4], static_cast<uint32_t>(static_cast<int64_t>(body.size()) + sizeDelta));
+  std::memcpy(file.data() + 8, body.data(), body.size());
   return file;
 }
 
