@@ -25,6 +25,11 @@ uint32_t PlaybackBufferBytes(const WavFormat& output, uint32_t durationMs) {
   return bytes - bytes % output.block_align;
 }
 
+bool MovesOnEachBuffer(const WavFormat& output, uint32_t length, const WavFormat& effect) {
+  if (output.block_align == 0) return false;
+  return uint64_t{length / output.block_align} * effect.samples_per_second >= output.samples_per_second;
+}
+
 void FillSilence(const WavFormat& format, uint8_t* buffer, uint32_t length) {
   if (buffer == nullptr) return;
   if (format.bits_per_sample == 8) std::memset(buffer, 128, length);

@@ -23,6 +23,12 @@ inline constexpr WavFormat kOutputFormat{.format_tag = 1,
 // only (100 ms of the device's format: 2,204 bytes).
 uint32_t PlaybackBufferBytes(const WavFormat& output, uint32_t durationMs);
 
+// Whether mixing one buffer of `length` bytes moves an effect of `effect` on
+// by a frame at least. The rate stepping starts anew with every buffer, so an
+// effect whose rate is too low for that (under 11 Hz for the device's 100 ms
+// buffers) would hold its first frame for ever.
+bool MovesOnEachBuffer(const WavFormat& output, uint32_t length, const WavFormat& effect);
+
 // Silence in `format`: 128 for 8-bit samples, 0 for 16-bit ones; other
 // sample sizes are left as they are.
 void FillSilence(const WavFormat& format, uint8_t* buffer, uint32_t length);

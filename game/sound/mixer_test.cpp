@@ -119,6 +119,8 @@ TEST(Mixer, SilenceAndTheBufferSize) {
   EXPECT_EQ(buffer, std::vector<uint8_t>(6, 9));
 
   EXPECT_EQ(PlaybackBufferBytes(kOutputFormat, 100), 2204u);
+  EXPECT_FALSE(MovesOnEachBuffer(kOutputFormat, 2204, Format(1, 10, 16)));
+  EXPECT_TRUE(MovesOnEachBuffer(kOutputFormat, 2204, Format(1, 11, 16)));
   EXPECT_EQ(PlaybackBufferBytes(Format(2, 44100, 16), 100), 17640u);
 }
 

@@ -42,8 +42,10 @@ int SoundEngine::LoadSound(const char* path, int32_t number) {
   std::vector<uint8_t> file;
   if (!ReadWholeFile(path, file)) return 0;
   WavSound sound;
-  // A format the mixer cannot step through would stall or misread it.
-  if (!ParseWavFile(file, sound) || !MixableFormat(sound.format)) return 0;
+  if (!ParseWavFile(file, sound)) return 0;
+  // A format the mixer cannot read or step through would stall it or break it.
+  const uint32_t bufferBytes = PlaybackBufferBytes(output_, bufferDurationMs_);
+  if (!MixableFormat(sound.format) || !MovesOnEachBuffer(output_, bufferBytes, sound.format)) return 0;
   bank_.push_back({number, sound.format, std::move(sound.data)});
   return 1;
 }

@@ -52,7 +52,8 @@ class SoundEngine {
 
   // Reads one WAV file into the bank under `number`: 1, or 0 when the engine
   // runs, the path is null, the number is taken, or the file cannot be read,
-  // breaks the WAV rules or holds a format the mixer cannot play.
+  // breaks the WAV rules or holds a format the mixer cannot play (MixableFormat,
+  // and a sample rate that moves on within one buffer).
   int LoadSound(const char* path, int32_t number);
   // Effects "SE\%d.wav" 0 to 21; a file that does not load leaves its number
   // without an effect.

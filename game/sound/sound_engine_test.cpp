@@ -102,6 +102,8 @@ TEST_F(SoundEngineTest, LoadsFilesAsWritingToolsLayThemOutAndRefusesWhatTheMixer
       {"block alignment 0", Wav(Format(1, 11025, 16, 0), samples), false},
       {"no channels", Wav(Format(0, 11025, 16, 2), samples), false},
       {"sample rate 0", Wav(Format(1, 0, 16), samples), false},
+      {"10 Hz: not a frame on in a buffer", Wav(Format(1, 10, 16), samples), false},
+      {"11 Hz: a frame on in each buffer", Wav(Format(1, 11, 16), samples), true},
       {"24-bit samples", Wav(Format(1, 11025, 24), samples), false},
       {"32-bit float samples", Wav(floats, samples), false},
   };

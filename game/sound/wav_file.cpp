@@ -48,7 +48,7 @@ bool ParseWavFile(std::span<const uint8_t> file, WavSound& out) {
     } else if (Is(id, "data") && !data) {
       if (size > r.Remaining()) return false;
       data.emplace(size);
-      r.Bytes(data->data(), size);
+      if (size > 0) r.Bytes(data->data(), size);
     } else if (!r.Skip(size)) {
       return false;
     }
