@@ -1,6 +1,6 @@
 // The engine on the real wave-out device. The test command gives Wine a
 // PulseAudio null sink, which plays in real time; the case without a device
-// runs as a test of its own, with no sound server to reach.
+// runs as a test of its own, with Wine's audio drivers turned off.
 #include "game/sound/win32/win32_sound.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +140,7 @@ TEST(SoundWine, TheEffectsComeFromTheSeFolderOfTheCurrentDirectory) {
   EXPECT_EQ(sound.engine.Play(1, 1), 0);
 }
 
-// Run with no sound server to reach (sound_wine_no_device_test).
+// Run without any audio driver (sound_wine_no_device_test).
 TEST(SoundWineNoDevice, TheEngineStaysStoppedAndPlayReturnsMinusOne) {
   InTemporaryFolder folder;
   Win32Sound sound;
