@@ -9,7 +9,7 @@ import unittest
 import wave
 from unittest import mock
 
-from bkm_e2e import ARTIFACTS, Game, GameTestCase
+from bkm_e2e import ARTIFACTS, Game, GameTestCase, wait_until
 
 RATE = 11025
 WINDOW = RATE // 20  # 50 ms
@@ -29,7 +29,11 @@ class Recording:
         self.process = subprocess.Popen(
             ["parec", "--device=@DEFAULT_MONITOR@", "--format=s16le", f"--rate={RATE}", "--channels=1",
              "--raw", "--latency-msec=20"], stdout=self.out, stderr=subprocess.DEVNULL)
-        time.sleep(0.3)  # connected and recording
+        wait_until(lambda: os.path.getsize(self.path) > 0, what=f"the recording {name} to begin")
+
+    def wait_recorded(self, seconds):
+        """Waits until the recording holds `seconds` of sound."""
+        wait_until(lambda: os.path.getsize(self.path) >= seconds * RATE * 2, what=f"{seconds} s of {self.name}")
 
     def stop(self):
         """Ends the recording; its samples, also kept as a WAV file among the artifacts."""
@@ -76,7 +80,7 @@ class Sound(GameTestCase):
         game.start()
         game.wait_title(r"Brakmor - beta - IDLE")
         idle = Recording(f"{recording_name}-idle")
-        time.sleep(0.5)
+        idle.wait_recorded(0.5)
         before = idle.stop()
         battle = Recording(recording_name)
         game.start_lone_battle("beta")
@@ -90,7 +94,6 @@ class Sound(GameTestCase):
         game = Game.in_new_folder(self)
         before, during = self.lone_battle(game, "sound-count-down")
 
-        self.assertGreater(len(before), RATE // 4, "the idle recording")
         self.assertLess(max(map(abs, before)), LOUD, "nothing plays before the battle")
         peak = max(map(abs, during))
         starts = onsets(during)
