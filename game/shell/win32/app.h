@@ -53,6 +53,10 @@ struct App {
   MessageBoxes messages{&ctx.plain.mainWindow};
   HACCEL accelerators = nullptr;
 
+  // The sound effects and their playback thread, opened after the windows
+  // exist and closed first at shut-down; before every part that plays.
+  Win32Sound audio;
+
   // The room: Winsock posting WM_USER+1 to the main window, and the room
   // session of either role over it.
   WinsockPort sockets{nullptr, kMsgRoomSocket};
@@ -61,10 +65,6 @@ struct App {
 
   // Pictures, sprites and the back buffer; released at shut-down.
   GraphicsState graphics;
-
-  // The sound effects and their playback thread, opened after the windows
-  // exist and closed first at shut-down.
-  Win32Sound sound;
   ShellSceneHost sceneHost{*this};
 
   HWND MainWindow() const { return static_cast<HWND>(ctx.plain.mainWindow); }

@@ -13,7 +13,7 @@ void LobbyCallPoint::RoomStateChanged(SessionState) {
 
 SessionCall::SessionCall(App& app)
     : shell(app.ctx),
-      sound(app.sound.engine),
+      sound(app.audio.engine),
       parts{app.ctx.plain.session,
             app.ctx.world,
             RoomRole{app.room.Hosting(), app.ctx.plain.roomRegistered != 0},

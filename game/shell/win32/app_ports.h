@@ -3,8 +3,8 @@
 #pragma once
 
 #include "game/session/session.h"
-#include "game/sound/sound_engine.h"
 #include "game/shell/win32/session_shell.h"
+#include "game/sound/sound_engine.h"
 
 namespace bkm {
 

@@ -137,7 +137,7 @@ int Run(HINSTANCE instance) {
   LoadSettingsFile(ctx);
   LoadObjectPictures(&app.graphics.objectPictures);
   LoadTankPictures(&app.graphics.bodyPictures, &app.graphics.barrelPictures);
-  app.sound.engine.LoadSoundEffects();
+  app.audio.engine.LoadSoundEffects();
   LoadStartMap(ctx);
 
   WSADATA wsa;
@@ -147,11 +147,11 @@ int Run(HINSTANCE instance) {
   if (!CreateCompanions(app)) return -1;
   SendMessageW(static_cast<HWND>(p.miniMapWindow), kMsgMiniMapInit, 0, 0);
   // Without a device or a thread the game runs silent.
-  app.sound.engine.Open();
+  app.audio.engine.Open();
 
   const int result = RunMessageLoop(app);
 
-  app.sound.engine.Close();
+  app.audio.engine.Close();
   FreeShotTable(ctx.world.shots);
   ReleaseGraphics(app.graphics);
   WSACleanup();
