@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/file_bytes.h"
-#include "game/sound/mixer.h"
 #include "game/sound/testing/fake_sound_platform.h"
 #include "game/sound/testing/wav_bytes.h"
 
