@@ -23,7 +23,14 @@ ARTIFACTS = os.environ.get("BKM_E2E_ARTIFACTS", tempfile.gettempdir())
 MAIN_CLASS = "BrakmorWnd"
 ROOM_DIALOG_TITLE = "部屋作成/部屋設定"
 CONFIRM_TITLE = "確認"
+CHAT_LIST_TITLE = "チャット"
+CHAT_LIST_CONTROL = 1003
+RESULT_TITLE = "ゲーム結果"
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+# Where a click gives a game's main window the focus: a corner of the view
+# that no companion covers (the game result window comes up in the middle of
+# the screen, over the view).
+FOCUS_POINT = (40, 40)
 
 
 def wait_until(condition, timeout=15.0, interval=0.05, what="condition"):
@@ -178,21 +185,39 @@ class Game:
         click into the battlefield view for the focus, then the keys on the
         keyboard. Accelerators need the real focus, which keys sent to a window
         do not give."""
-        self.click(300, 200)
+        self.click(*FOCUS_POINT)
         subprocess.run(["xdotool", "key", *keys], check=True)
 
     def hold(self, key, seconds):
         """Holds a key down for a while, with the keyboard's auto-repeat."""
-        self.click(300, 200)
+        self.click(*FOCUS_POINT)
         subprocess.run(["xdotool", "keydown", key], check=True)
         time.sleep(seconds)
         subprocess.run(["xdotool", "keyup", key], check=True)
 
     def click(self, x, y):
-        """A left click at (x, y) of the main window."""
+        """A left click at (x, y) of the main window, raised first, so that of
+        two games on one display the one meant takes the click."""
         wid = self.window_id()
+        subprocess.run(["xdotool", "windowactivate", "--sync", wid], capture_output=True, timeout=5)
         subprocess.run(["xdotool", "mousemove", "--window", wid, str(x), str(y), "click", "1"], check=True)
         time.sleep(0.2)
+
+    def owned(self, title):
+        """The probe's name for this game's own window titled `title` (a
+        companion window: mini map, result, chat list, chat input), or None."""
+        code, out = probe("owned", self.window(), title)
+        return "#" + out if code == 0 else None
+
+    def chat_lines(self):
+        """The lines of this game's chat list, oldest first."""
+        code, out = probe("lines", self.owned(CHAT_LIST_TITLE), CHAT_LIST_CONTROL)
+        return out.splitlines() if code == 0 and out else []
+
+    def result_rows(self, control, columns):
+        """The rows of one list of this game's result window, as tuples of texts."""
+        code, out = probe("rows", self.owned(RESULT_TITLE), control, columns)
+        return [tuple(line.split("\t")) for line in out.splitlines()] if code == 0 and out else []
 
     def screenshot(self, name):
         """Saves the whole display as a PNG in the artifacts folder; returns its path."""

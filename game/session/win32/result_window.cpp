@@ -75,12 +75,14 @@ void Sort(ResultList& list) {
   SendMessageW(list.view, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&list), reinterpret_cast<LPARAM>(CompareRows));
 }
 
+// Centred, on top and shown; the keyboard stays where it was, so that the
+// players' keys (chat, leave, the next start) go on working in the main window.
 void CentreOnScreen(HWND dialog) {
   RECT r;
   GetWindowRect(dialog, &r);
   const int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
-  SetWindowPos(dialog, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  SetWindowPos(dialog, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void OnHeaderClick(ResultWindow& w, const NMLISTVIEW& click) {

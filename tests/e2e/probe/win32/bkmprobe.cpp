@@ -20,11 +20,14 @@
 //                                         that WINDOW owns (a game's own companion)
 //   bkmprobe visible WINDOW               0 when the window is visible
 //   bkmprobe lines DIALOG ID              the strings of list box ID, one a line
+//   bkmprobe select DIALOG ID INDEX       selects item INDEX of combo box ID as the
+//                                         user would (the dialog hears of it)
 //   bkmprobe rows DIALOG ID COLUMNS       the rows of report list view ID, the
 //                                         texts of its first COLUMNS columns
 //                                         separated by tabs, one row a line
 //
-// DIALOG, for text, settext, click, lines and rows, is a title or #HANDLE.
+// DIALOG, for text, settext, click, select, lines and rows, is a title or
+// #HANDLE.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -219,7 +222,7 @@ int main() {
     return 0;
   }
 
-  if (argc < 4) return Fail("usage: bkmprobe text|settext|click|lines|rows DIALOG ID");
+  if (argc < 4) return Fail("usage: bkmprobe text|settext|click|select|lines|rows DIALOG ID");
   HWND dialog = ByTitle(argv[2]);
   if (!dialog) return Fail("no such dialog");
   HWND control = GetDlgItem(dialog, _wtoi(argv[3]));
@@ -230,6 +233,10 @@ int main() {
     SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]), SMTO_ABORTIFHUNG, 2000, nullptr);
   } else if (verb == L"click") {
     PostMessageW(control, BM_CLICK, 0, 0);
+  } else if (verb == L"select" && argc > 4) {
+    const int id = _wtoi(argv[3]);
+    if (SendMessageW(control, CB_SETCURSEL, _wtoi(argv[4]), 0) == CB_ERR) return Fail("no such item");
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(control));
   } else if (verb == L"lines") {
     PrintLines(control);
   } else if (verb == L"rows" && argc > 4) {
