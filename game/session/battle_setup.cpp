@@ -18,16 +18,21 @@ bool OwnsBase(const World& world, uint8_t team) {
   return false;
 }
 
+bool AnyFreeBase(const World& world, int teams) {
+  for (int b = 0; b < teams; ++b)
+    if (world.map.objects[world.teamBases[b]].team == kNoTeam) return true;
+  return false;
+}
+
 // Every player's team gets one of the first `teams` bases at random; then each
 // of the first `teams` areas takes the team of the first of those bases that
 // it overlaps.
 void AssignBasesAndAreas(World& world, int teams) {
   for (const Player& p : world.players) {
     // A team number outside 0-19 is not counted among the teams and gets no
-    // base: with it the pick below could find every base taken.
-    if (p.team >= kTeamCount || OwnsBase(world, p.team)) continue;
-    // The bases hold at least `teams` entries and there are at most `teams`
-    // distinct counted teams, so a base without a team is always left.
+    // base. A team beyond the count (the count must be as old as the player
+    // list) finds every base taken and gets none either.
+    if (p.team >= kTeamCount || OwnsBase(world, p.team) || !AnyFreeBase(world, teams)) continue;
     size_t pick;
     do {
       pick = world.teamBases[static_cast<size_t>(world.random.Next() % teams)];

@@ -152,5 +152,18 @@ TEST(SetUpBattle, ATeamNumberOutsideTheTeamsGetsNoBaseAndEnds) {
   EXPECT_TRUE(Inside(w.map.objects[1], w.players[0]));
 }
 
+TEST(SetUpBattle, TeamsBeyondAStaleCountFindNoFreeBaseAndTheSetupEnds) {
+  MapData map = Map(1000, 1000, {Object(ObjectKind::kTeamBase, 100, 100, 150, 150, 40),
+                                 Object(ObjectKind::kTeamArea, 50, 50, 300, 300),
+                                 Object(ObjectKind::kTeamBase, 700, 700, 750, 750, 40),
+                                 Object(ObjectKind::kTeamArea, 650, 650, 900, 900)});
+  World w = WorldWith(map, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 9);
+  w.teamsAtStart = 2;  // counted before two teams entered
+  testing::RecordingSessionPorts senders;
+  SetUpBattle(w, senders);
+  EXPECT_EQ((std::set<uint8_t>{w.map.objects[0].team, w.map.objects[2].team}), (std::set<uint8_t>{0, 1}));
+  for (const Player& p : w.players) ExpectFreeSpot(w, p);
+}
+
 }  // namespace
 }  // namespace bkm
