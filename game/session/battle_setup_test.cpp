@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <set>
 
 #include "game/world/player_list.h"
@@ -137,6 +139,24 @@ TEST(PlacementSpot, DegenerateRegionsEndWithAFallback) {
       EXPECT_EQ(+p.x, r.left + (r.right - r.left) / 2.0) << c.what;
       EXPECT_EQ(+p.y, r.top + (r.bottom - r.top) / 2.0) << c.what;
     }
+  }
+}
+
+// Maps and areas as wide as 32 bits go: the placement works in 64 bits.
+TEST(PlacementSpot, RegionsAtTheEndsOf32BitsPlaceWithoutOverflow) {
+  World everywhere = WorldWith(Map(INT32_MAX, INT32_MAX, {Object(ObjectKind::kTeamBase, 100, 100, 150, 150, 40),
+                                                          Object(ObjectKind::kTeamArea, INT32_MIN, INT32_MIN,
+                                                                 INT32_MAX, INT32_MAX)}),
+                               {{0, 0}}, 4);
+  testing::RecordingSessionPorts senders;
+  SetUpBattle(everywhere, senders);
+  ExpectFreeSpot(everywhere, everywhere.players[0]);
+
+  for (MapData map : {Map(INT32_MIN, INT32_MIN), Map(INT32_MAX, 20)}) {
+    World w = WorldWith(map, {{0, 0}}, 4);
+    SetUpBattle(w, senders);
+    EXPECT_TRUE(std::isfinite(w.players[0].x)) << map.width;
+    EXPECT_TRUE(std::isfinite(w.players[0].y)) << map.width;
   }
 }
 
