@@ -74,7 +74,8 @@ class TurnRows {
     // [-half * 1024, (size - half) * 1024).
     const Span x = Within(r.xs, t_.c, -int64_t{halfW_} * kFixedOne, int64_t{part_.width - halfW_} * kFixedOne, width_);
     const Span y = Within(r.ys, t_.s, -int64_t{halfH_} * kFixedOne, int64_t{part_.height - halfH_} * kFixedOne, width_);
-    r.span = {std::max(x.from, y.from), std::max(std::max(x.from, y.from), std::min(x.to, y.to))};
+    const int32_t from = std::max(x.from, y.from);
+    r.span = {from, std::max(from, std::min(x.to, y.to))};
     return r;
   }
   const uint8_t* Source(const uint8_t* src, int32_t srcStride, int32_t xs, int32_t ys) const {
@@ -95,23 +96,6 @@ void TurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstSt
                 const uint8_t* src, int32_t srcWidth, int32_t srcHeight, int32_t srcStride) {
   TurnPixels(dst, {0, 0, dstWidth, dstHeight}, dstStride, dstWidth, dstHeight, angleDegrees, src,
              {0, 0, srcWidth, srcHeight}, srcWidth, srcHeight, srcStride);
-}
-
-BlockRect TurnedPart(int32_t dstWidth, int32_t dstHeight, int32_t angleDegrees, const BlockRect& srcPart,
-                     int32_t srcWidth, int32_t srcHeight) {
-  if (srcPart.Empty()) return {};
-  const TurnRows rows(dstWidth, dstHeight, angleDegrees, srcPart, srcWidth, srcHeight);
-  int32_t left = dstWidth, right = 0, bottom = dstHeight, top = 0;
-  for (int32_t j = 0; j < dstHeight; ++j) {
-    const Span span = rows.At(j).span;
-    if (span.from == span.to) continue;
-    left = std::min(left, span.from);
-    right = std::max(right, span.to);
-    bottom = std::min(bottom, j);
-    top = j + 1;
-  }
-  if (top == 0) return {};
-  return {left, bottom, right - left, top - bottom};
 }
 
 BlockRect TurnedOpaquePart(int32_t dstWidth, int32_t dstHeight, int32_t angleDegrees, const uint8_t* src,
@@ -152,10 +136,11 @@ void TurnPixels(uint8_t* dst, const BlockRect& dstPart, int32_t dstStride, int32
     const TurnRows::Row r = rows.At(j);
     const int32_t from = std::max(r.span.from, dstPart.left);
     const int32_t to = std::min(r.span.to, dstPart.left + dstPart.width);
-    uint8_t* out = dst + static_cast<std::ptrdiff_t>(j - dstPart.bottom) * dstStride - dstPart.left * 3;
+    if (from >= to) continue;
+    uint8_t* out = dst + static_cast<std::ptrdiff_t>(j - dstPart.bottom) * dstStride + (from - dstPart.left) * 3;
     int32_t xs = r.xs + from * t.c, ys = r.ys + from * t.s;
-    for (int32_t i = from; i < to; ++i, xs += t.c, ys += t.s)
-      std::memcpy(out + i * 3, rows.Source(src, srcStride, xs, ys), 3);
+    for (int32_t i = from; i < to; ++i, out += 3, xs += t.c, ys += t.s)
+      std::memcpy(out, rows.Source(src, srcStride, xs, ys), 3);
   }
 }
 

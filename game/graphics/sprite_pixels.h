@@ -75,15 +75,10 @@ BlockRect QuarterTurnedRect(const BlockRect& rect, int32_t frameHeight);
 void QuarterTurnPixels(uint8_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstStride, const uint8_t* src,
                        int32_t srcWidth, int32_t srcHeight, int32_t srcStride);
 
-// The part of a W x H frame that TurnPixels writes when it turns the part
-// `srcPart` of a w x h frame: the bounding box of the destination pixels
-// that map inside it (empty for an empty part).
-BlockRect TurnedPart(int32_t dstWidth, int32_t dstHeight, int32_t angleDegrees, const BlockRect& srcPart,
-                     int32_t srcWidth, int32_t srcHeight);
-
-// The opaque part of that W x H frame, found from the source's pixels
-// without turning it: the bounding box of the destination pixels whose
-// source pixel is not `transparent` in every byte.
+// The opaque part of the W x H frame that TurnPixels makes from the part
+// `srcPart` of a w x h frame, held in `src`, found from the source's pixels
+// without turning them: the bounding box of the destination pixels whose
+// source pixel is not `transparent` in every byte (empty when none is).
 BlockRect TurnedOpaquePart(int32_t dstWidth, int32_t dstHeight, int32_t angleDegrees, const uint8_t* src,
                            const BlockRect& srcPart, int32_t srcWidth, int32_t srcHeight, int32_t srcStride,
                            uint8_t transparent);

@@ -212,13 +212,12 @@ TEST(SpritePixels, TurnsOfTheOpaquePartAreTheTurnedFramesOpaqueParts) {
         Block whole(size.width, size.height, transparent);
         TurnPixels(whole.bytes.data(), whole.w, whole.h, whole.stride, 360 - angle, frame.bytes.data(), frame.w,
                    frame.h, frame.stride);
-        const BlockRect written = TurnedPart(size.width, size.height, 360 - angle, opaque, frame.w, frame.h);
+        const BlockRect written = TurnedOpaquePart(size.width, size.height, 360 - angle, kept.bytes.data(), opaque,
+                                                   frame.w, frame.h, kept.stride, transparent);
+        ASSERT_EQ(written, OpaqueBounds(whole.bytes.data(), whole.w, whole.h, whole.stride, transparent));
         Block fromPart(std::max(written.width, 1), std::max(written.height, 1), transparent);
         TurnPixels(fromPart.bytes.data(), written, fromPart.stride, size.width, size.height, 360 - angle,
                    kept.bytes.data(), opaque, frame.w, frame.h, kept.stride);
-        EXPECT_EQ(TurnedOpaquePart(size.width, size.height, 360 - angle, kept.bytes.data(), opaque, frame.w,
-                                   frame.h, kept.stride, transparent),
-                  OpaqueBounds(whole.bytes.data(), whole.w, whole.h, whole.stride, transparent));
         for (int32_t j = 0; j < whole.h; ++j)
           for (int32_t i = 0; i < whole.w; ++i) {
             const bool inside = i >= written.left && i < written.left + written.width && j >= written.bottom &&

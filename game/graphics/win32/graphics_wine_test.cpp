@@ -353,6 +353,11 @@ MaskedPicture OddPicture(int32_t w, int32_t h, Rect opaque) {
 
 Rgb Backdrop(int32_t x, int32_t y) { return {uint8_t(x * 5), uint8_t(y * 3), uint8_t(x ^ y)}; }
 
+// Every slot's body and barrel drawn at every angle, pixel for pixel as the
+// whole frames of its tinted pictures and its masks draw them.
+void ExpectDrawnAsWholeFrames(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
+                              const PictureList& barrels);
+
 TEST(TankSprites, DrawTheSamePixelsAsWholeFramesAtEveryAngleThroughMasksSharedByType) {
   MaskedPicture body0 = OddPicture(30, 24, {2, 3, 27, 21}), barrel0 = OddPicture(40, 12, {18, 3, 40, 9});
   MaskedPicture body1 = OddPicture(26, 26, {0, 0, 26, 26});
@@ -370,6 +375,15 @@ TEST(TankSprites, DrawTheSamePixelsAsWholeFramesAtEveryAngleThroughMasksSharedBy
   EXPECT_EQ(sprites.barrels[3].Mask(200), sprites.barrels[0].Mask(200));
   EXPECT_EQ(sprites.barrels[2].Mask(0), nullptr);
 
+  ExpectDrawnAsWholeFrames(sprites, players, bodies, barrels);
+  // Built again for new teams, in the memory of the last build.
+  for (Player& p : players) p.team = static_cast<uint8_t>((p.team + 1) % 20);
+  RebuildTankSprites(sprites, players, bodies, barrels);
+  ExpectDrawnAsWholeFrames(sprites, players, bodies, barrels);
+}
+
+void ExpectDrawnAsWholeFrames(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
+                              const PictureList& barrels) {
   for (size_t slot = 0; slot < players.size(); ++slot) {
     const Player& p = players[slot];
     const int type = DrawnTankType(p.picture, bodies, barrels);
@@ -397,6 +411,36 @@ TEST(TankSprites, DrawTheSamePixelsAsWholeFramesAtEveryAngleThroughMasksSharedBy
       }
       ASSERT_EQ(drawn.Pixels(), whole.Pixels()) << "slot " << slot << " at " << angle;
     }
+  }
+}
+
+// The frames of one layer as plain bytes: every frame's size, part and rows.
+std::vector<uint8_t> FrameBytes(const TurnedBlocks& layer) {
+  std::vector<uint8_t> bytes;
+  for (size_t k = 0; k < layer.Count(); ++k) {
+    const TurnedBlock& f = layer[k];
+    for (int32_t v : {f.frameWidth, f.frameHeight, f.rect.left, f.rect.bottom, f.rect.width, f.rect.height})
+      bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&v), reinterpret_cast<const uint8_t*>(&v) + 4);
+    for (int32_t j = 0; f.bits != nullptr && j < f.rect.height; ++j)
+      bytes.insert(bytes.end(), f.bits + j * f.stride, f.bits + j * f.stride + f.rect.width * 3);
+  }
+  return bytes;
+}
+
+// A layer built again in the room of its last build, which may be a little
+// larger than the new turns need, holds what a layer built afresh holds.
+TEST(TurnedBlocks, TurnsBuiltAgainInTheLastBuildsRoomAreThoseOfAFreshBuild) {
+  MaskedPicture large(40, 40, {2, 2, 38, 38}, kWhite), smaller(40, 40, {3, 3, 36, 37}, kWhite);
+  const MemoryDc dc(nullptr);
+  TurnedBlocks reused(kMaskTransparent);
+  for (const MaskedPicture* p : {&large, &smaller, &smaller, &large}) {
+    ASSERT_TRUE(reused.ReadFrameZero(dc.Get(), p->mask.Handle(), 40, 40));
+    ASSERT_TRUE(reused.AddAllTurns());
+    TurnedBlocks fresh(kMaskTransparent);
+    ASSERT_TRUE(fresh.ReadFrameZero(dc.Get(), p->mask.Handle(), 40, 40));
+    ASSERT_TRUE(fresh.AddAllTurns());
+    ASSERT_EQ(FrameBytes(reused), FrameBytes(fresh));
+    EXPECT_LE(reused.PixelBytes(), fresh.PixelBytes() + fresh.PixelBytes() / 4);
   }
 }
 

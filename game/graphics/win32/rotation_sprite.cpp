@@ -1,5 +1,6 @@
 #include "game/graphics/win32/rotation_sprite.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -44,7 +45,6 @@ TurnedBlock EmptyFrame(int32_t width, int32_t height, const BlockRect& rect) {
 
 size_t BlockBytes(const TurnedBlock& f) { return f.rect.Empty() ? 0 : static_cast<size_t>(f.stride) * f.rect.height; }
 
-
 SIZE SizeOf(HBITMAP bitmap) {
   BITMAP b{};
   GetObjectW(bitmap, sizeof b, &b);
@@ -85,6 +85,8 @@ bool TurnedBlocks::Allocate(TurnedBlock& f) {
 BlockRect TurnedBlocks::TurnedFramePart(int32_t angle, FrameSize& size) const {
   const TurnedBlock& zero = frames_[0];
   size = TurnedFrameSize(zero.frameWidth, zero.frameHeight, angle);
+  // Found while the room was reserved, or now.
+  if (static_cast<size_t>(angle) < plannedParts_.size()) return plannedParts_[angle];
   if (zero.bits == nullptr) return {};
   return TurnedOpaquePart(size.width, size.height, 360 - angle, zero.bits, zero.rect, zero.frameWidth,
                           zero.frameHeight, zero.stride, transparent_);
@@ -92,16 +94,20 @@ BlockRect TurnedBlocks::TurnedFramePart(int32_t angle, FrameSize& size) const {
 
 bool TurnedBlocks::ReserveTurns() {
   if (frames_.size() != 1) return false;
+  frames_.reserve(kTurns);
+  plannedParts_.assign(1, BlockRect{});  // frame 0's own is its rect
   // Frames 1-89 hold what frame 0's part turns into; each later frame holds
   // the quarter turn of the part of the frame 90 degrees before.
   std::vector<TurnedBlock> parts(kTurns);
   parts[0] = frames_[0];
   std::vector<size_t> pieces{0};
+  size_t largest = 0;
   for (int32_t a = 1; a < static_cast<int32_t>(kTurns); ++a) {
     if (a < 90) {
       FrameSize size{};
       const BlockRect part = TurnedFramePart(a, size);
       parts[a] = EmptyFrame(size.width, size.height, part);
+      plannedParts_.push_back(part);
     } else {
       const TurnedBlock& q = parts[a - 90];
       parts[a] = EmptyFrame(q.frameHeight, q.frameWidth, QuarterTurnedRect(q.rect, q.frameHeight));
@@ -109,9 +115,10 @@ bool TurnedBlocks::ReserveTurns() {
     const size_t bytes = BlockBytes(parts[a]);
     if (pieces.back() != 0 && pieces.back() + bytes > kRoomPieceBytes) pieces.push_back(0);
     pieces.back() += bytes;
+    largest = std::max(largest, bytes);
   }
   if (pieces.back() == 0) pieces.pop_back();
-  if (SpareRoomFits(pieces)) return true;
+  if (SpareRoomFits(pieces, largest)) return true;
   FreeRooms();
   for (size_t size : pieces) {
     uint8_t* bytes = AllocBlock(size);
@@ -174,20 +181,22 @@ bool TurnedBlocks::AddAllTurns() {
   return ok;
 }
 
-// The room of the last build serves the next when each of its pieces is at
-// least as large as the one planned, and it is not much larger in all: the
-// blocks, taken in order, then fit (first fit into pieces no smaller than
-// planned never falls behind the plan). Memory used before is used again,
-// and no page of it has to be brought in afresh.
-bool TurnedBlocks::SpareRoomFits(const std::vector<size_t>& pieces) {
-  if (rooms_.size() != pieces.size()) return false;
+// The room of the last build serves the next when the blocks, taken in
+// order, are sure to fit and it is not much larger than they need: memory
+// used before is used again, and no page of it has to be brought in afresh.
+// They fit when each piece is at least as large as the one planned (first
+// fit into pieces no smaller than planned never falls behind the plan), or
+// when the room exceeds what is planned by a largest block for each piece
+// (no piece leaves more than that unused at its end).
+bool TurnedBlocks::SpareRoomFits(const std::vector<size_t>& pieces, size_t largestBlock) {
   size_t spare = 0, planned = 0;
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    if (rooms_[k].size < pieces[k]) return false;
-    spare += rooms_[k].size;
-    planned += pieces[k];
-  }
-  if (spare > planned + planned / 4) return false;
+  for (const Room& r : rooms_) spare += r.size;
+  for (size_t p : pieces) planned += p;
+  bool fits = rooms_.size() == pieces.size();
+  for (size_t k = 0; fits && k < pieces.size(); ++k) fits = rooms_[k].size >= pieces[k];
+  const size_t ends = rooms_.size() * largestBlock;
+  fits = fits || spare >= planned + ends;
+  if (!fits || spare > planned + planned / 4 + ends) return false;
   for (Room& r : rooms_) r.used = 0;
   room_ = 0;
   return true;
@@ -197,6 +206,8 @@ void TurnedBlocks::FreeFrames(size_t first) {
   for (size_t k = first; k < frames_.size(); ++k)
     if (frames_[k].ownsBits) FreeBlock(frames_[k].bits);
   if (first < frames_.size()) frames_.resize(first);
+  // The parts planned belong to the frame 0 they were found from.
+  if (frames_.empty()) plannedParts_.clear();
 }
 
 void TurnedBlocks::FreeRooms() {
@@ -211,7 +222,11 @@ void TurnedBlocks::DropFrom(size_t first) {
   if (frames_.size() <= 1) FreeRooms();
 }
 
-void TurnedBlocks::Recycle() { FreeFrames(0); }
+void TurnedBlocks::Recycle() {
+  FreeFrames(0);
+  // No block comes from the kept room before the next turns reserve it.
+  room_ = rooms_.size();
+}
 
 void TurnedBlocks::Clear() {
   FreeFrames(0);
@@ -244,6 +259,7 @@ void TurnedBlocks::Swap(TurnedBlocks& other) {
   scratch_.swap(other.scratch_);
   rooms_.swap(other.rooms_);
   std::swap(room_, other.room_);
+  plannedParts_.swap(other.plannedParts_);
 }
 
 // --- RotationSprite ----------------------------------------------------------

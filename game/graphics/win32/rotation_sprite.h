@@ -88,7 +88,7 @@ class TurnedBlocks {
 
   // A block for a frame's part: a piece of the reserved room while it lasts.
   bool Allocate(TurnedBlock& f);
-  bool SpareRoomFits(const std::vector<size_t>& pieces);
+  bool SpareRoomFits(const std::vector<size_t>& pieces, size_t largestBlock);
   void FreeFrames(size_t first);
   void FreeRooms();
 
@@ -105,6 +105,7 @@ class TurnedBlocks {
   };
   std::vector<Room> rooms_;
   size_t room_ = 0;  // the piece the next block comes from
+  std::vector<BlockRect> plannedParts_;  // of frames 1-89 (index = angle), once the room is reserved
 };
 
 class RotationSprite {
