@@ -45,6 +45,13 @@ struct Room {
   RecordingSessionPorts ports;
 };
 
+// Two team bases, each in a team area of its own.
+MapData TwoBasesAndAreas() {
+  return Map(1000, 1000,
+             {Object(ObjectKind::kTeamBase, 100, 100, 150, 150, 50), Object(ObjectKind::kTeamArea, 90, 90, 300, 300),
+              Object(ObjectKind::kTeamBase, 800, 800, 850, 850, 50), Object(ObjectKind::kTeamArea, 700, 700, 900, 900)});
+}
+
 TEST(EnterState, SetsMenuTitleAndTellsTheLobby) {
   Room room;
   SessionParts parts = room.Parts();
@@ -122,11 +129,7 @@ TEST(StartBattle, AloneAsksFirstThenCountsDownRunsAndEndsByCommand) {
 
 TEST(StartBattle, EachConfirmationAnsweredNoRefusesTheStart) {
   // Two teams' worth of bases and areas on the third case's map.
-  MapData twoOfEach = Map(1000, 1000,
-                          {Object(ObjectKind::kTeamBase, 100, 100, 150, 150, 50),
-                           Object(ObjectKind::kTeamArea, 90, 90, 300, 300),
-                           Object(ObjectKind::kTeamBase, 800, 800, 850, 850, 50),
-                           Object(ObjectKind::kTeamArea, 700, 700, 900, 900)});
+  const MapData twoOfEach = TwoBasesAndAreas();
   struct Case {
     const char* what;
     Room room;
@@ -221,11 +224,7 @@ TEST(StartBattle, ResetsTheBattleFieldsAndRestoresTheMap) {
 // The questions are modal boxes: players enter, leave and change team while
 // one is open, and the battle is set up for the room as it is after the last.
 TEST(StartBattle, TeamsAreCountedAfterTheQuestionsDuringWhichPlayersMayEnter) {
-  MapData twoOfEach = Map(1000, 1000,
-                          {Object(ObjectKind::kTeamBase, 100, 100, 150, 150, 50),
-                           Object(ObjectKind::kTeamArea, 90, 90, 300, 300),
-                           Object(ObjectKind::kTeamBase, 800, 800, 850, 850, 50),
-                           Object(ObjectKind::kTeamArea, 700, 700, 900, 900)});
+  const MapData twoOfEach = TwoBasesAndAreas();
   struct Case {
     const char* what;
     std::vector<std::pair<uint16_t, uint8_t>> before;
