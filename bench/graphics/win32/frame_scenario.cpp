@@ -160,16 +160,6 @@ void SaveLoneBattle(GraphicsState& g, HWND window, RecordingHost& host, const st
   SaveFrame(g, folder + "\\beta_sniper.bmp");
 }
 
-// The sprites as before the first rebuild.
-void Empty(TankSprites& sprites) {
-  for (size_t i = 0; i < sprites.bodies.size(); ++i) {
-    sprites.bodies[i].Clear();
-    sprites.barrels[i].Clear();
-    sprites.builtFrom[i].reset();
-  }
-  sprites.masks.clear();
-}
-
 // Where a rebuild from nothing spends its time: making the tinted and
 // numbered pictures with GDI, turning the masks of the tank types in use
 // (once each, shared by every slot of the type), reading the pictures into
@@ -241,7 +231,7 @@ int Run(int argc, char** argv) {
     for (int run = 0; run < 5; ++run) {
       // Every run gives every player another team than the run before.
       for (int i = 0; i < kPlayers; ++i) world.players[i].team = static_cast<uint8_t>((i + run + fromNothing) % 4);
-      if (fromNothing) Empty(graphics.tanks);
+      if (fromNothing) graphics.tanks.Clear();
       const double start = NowMs();
       RebuildTankSprites(graphics.tanks, world.players, graphics.bodyPictures, graphics.barrelPictures);
       ms.push_back(NowMs() - start);

@@ -51,7 +51,8 @@ class TurnedBlocks {
   TurnedBlocks& operator=(const TurnedBlocks&) = delete;
   ~TurnedBlocks() { Clear(); }
 
-  // Frame 0 from a device bitmap of `width` x `height`, after a Clear.
+  // Frame 0 from a device bitmap of `width` x `height`; the frames before
+  // are dropped, their room kept for the turns to come.
   bool ReadFrameZero(HDC dc, HBITMAP bitmap, int32_t width, int32_t height);
   // Makes room at once for the blocks of frames 1-359, whose parts are known
   // from frame 0's before any pixel is turned: a few allocations instead of

@@ -12,6 +12,15 @@ size_t TankSprites::PixelBytes() const {
   return total;
 }
 
+void TankSprites::Clear() {
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    bodies[i].Clear();
+    barrels[i].Clear();
+    builtFrom[i].reset();
+  }
+  masks.clear();
+}
+
 int DrawnTankType(uint8_t pictureNumber, const PictureList& bodies, const PictureList& barrels) {
   const size_t types = std::min(bodies.size(), barrels.size());
   if (pictureNumber < types) return pictureNumber;

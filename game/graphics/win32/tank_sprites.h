@@ -42,6 +42,8 @@ struct TankSprites {
 
   // The pixel blocks of every slot and of each shared mask once.
   size_t PixelBytes() const;
+  // Every slot empty and every mask let go, as before the first rebuild.
+  void Clear();
 };
 
 // The tank type drawn for a player's picture number: the number itself when
