@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "game/net/win32/winsock_port.h"
+
 namespace bkm::bot {
 
 namespace {
@@ -117,18 +119,7 @@ bool WaitForSockets(std::vector<Readiness>& sockets, int timeoutMs) {
   return true;
 }
 
-std::optional<uint32_t> LookUpHost(const std::string& name) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* answer = nullptr;
-  if (getaddrinfo(name.c_str(), nullptr, &hints, &answer) != 0 || answer == nullptr) return std::nullopt;
-  std::optional<uint32_t> address;
-  for (const addrinfo* a = answer; a != nullptr && !address; a = a->ai_next)
-    if (a->ai_family == AF_INET) address = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
-  freeaddrinfo(answer);
-  return address;
-}
+std::optional<uint32_t> LookUpHost(const std::string& name) { return WinsockHostLookup().LookUp(name); }
 
 void PrintLine(const std::string& text) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
