@@ -4,7 +4,8 @@
 # it needs (the optimised bots, the Windows package), starts a private Wine
 # prefix and display, and prints the host's CPU share of one core, the bytes
 # per second each client received against the game state's wire size, the
-# control-to-game-state latency, late ticks and lost frames.
+# control-to-game-state latency, late ticks and lost frames. Runs in a network
+# namespace of its own where the machine allows it, as the scenarios do.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -21,4 +22,4 @@ BKM_PACKAGE_DIR="$REPO/build/windows/package/Brakmor" \
 BKM_PROBE="$REPO/build/windows/tests/e2e/bkmprobe.exe" \
 BKM_BOT="$REPO/build/bench/tools/bot/bkm-bot" \
 BKM_E2E_ARTIFACTS="$REPO/build/bench/bots-scenario" \
-  python3 "$here/bots_scenario.py" "$@"
+  "$REPO/tests/e2e/isolated.sh" python3 "$here/bots_scenario.py" "$@"

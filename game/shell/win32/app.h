@@ -13,6 +13,7 @@
 #include "game/shell/game_context.h"
 #include "game/shell/win32/app_ports.h"
 #include "game/shell/win32/session_shell.h"
+#include "game/sound/win32/win32_sound.h"
 
 namespace bkm {
 
@@ -57,9 +58,13 @@ struct App {
   MessageBoxes messages{&ctx.plain.mainWindow};
   HACCEL accelerators = nullptr;
 
-  // The ports of the battle states: one of each for the whole run.
+  // The sound effects and their playback thread, opened after the windows
+  // exist and closed first at shut-down; before every part that plays.
+  Win32Sound audio;
+
+  // The ports of the battle states and the room: one of each for the whole run.
   Win32SessionShell battleShell{ctx};
-  SoundCallPoint sound;
+  SoundCallPoint sound{audio.engine};
   LobbyCallPoint lobby;
   TickCountClock clock;
 

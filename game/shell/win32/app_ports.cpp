@@ -5,9 +5,7 @@
 
 namespace bkm {
 
-void SoundCallPoint::Play(int) {
-  // The sound engine's Play (effect number, one pass) plugs in here.
-}
+void SoundCallPoint::Play(int effect) { engine_.Play(effect, 1); }
 
 void LobbyCallPoint::RoomStateChanged(SessionState) {
   // The lobby client sends the room's state to the lobby here when the room
