@@ -74,19 +74,26 @@ def host_pid(game):
     return game.process.pid
 
 
+def start_time(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return int(f.read().rsplit(")", 1)[1].split()[19])
+
+
 def wineserver_pid():
     """The Wine server of this prefix: it works in the server folder that
-    Wine names after the prefix's device and inode."""
+    Wine names after the prefix's device and inode. In a network namespace of
+    its own the scenario has a server of its own, the newest of them."""
     prefix = os.stat(os.environ["WINEPREFIX"])
     folder = f"server-{prefix.st_dev:x}-{prefix.st_ino:x}"
+    servers = []
     for name in ("wineserver64", "wineserver"):
         for pid in subprocess.run(["pgrep", "-x", name], capture_output=True, text=True).stdout.split():
             try:
                 if os.path.basename(os.readlink(f"/proc/{pid}/cwd")) == folder:
-                    return int(pid)
+                    servers.append((start_time(pid), int(pid)))
             except OSError:
                 continue
-    return None
+    return max(servers)[1] if servers else None
 
 
 def percentile(values, share):
