@@ -49,6 +49,8 @@ class ShellRoomHost : public RoomSessionShell {
   void LayOutView() override;
   void MapChanged() override;
   void ShowConnectionLost() override;
+  // To the chat list window.
+  void ShowChatLine(const ChatRecord& record) override;
 
  private:
   App& app_;
@@ -59,16 +61,6 @@ class ShellChatInput : public ChatInputHost {
  public:
   explicit ShellChatInput(App& app) : app_(app) {}
   void SubmitChatLine(std::string_view typed, ChatMode mode) override;
-
- private:
-  App& app_;
-};
-
-// Lines to show go to the chat list window.
-class ShellChatLines : public ChatLineSink {
- public:
-  explicit ShellChatLines(App& app) : app_(app) {}
-  void ShowChatLine(const ChatRecord& record) override;
 
  private:
   App& app_;
@@ -109,7 +101,6 @@ struct App {
   ChatListParts chatList{ctx.world, ctx.plain.session};
   ShellChatInput chatInputHost{*this};
   ChatInput chatInput{chatInputHost};
-  ShellChatLines chatLines{*this};
 
   HWND MainWindow() const { return static_cast<HWND>(ctx.plain.mainWindow); }
   HINSTANCE Instance() const { return static_cast<HINSTANCE>(ctx.plain.instance); }

@@ -47,12 +47,6 @@ void ResetMainView(App& app, bool centre) {
                   g.viewHeight, centre);
 }
 
-ChatRoom ChatRoomOf(App& app) {
-  RoomSession& room = app.room;
-  return {room.FramingLayer(), app.ctx.world,          app.ctx.plain.session.state,
-          room.Hosting(),      room.RoomSocket(),      room.Hosting() ? &room.Host().Connections() : nullptr};
-}
-
 // --- What the scene asks ---------------------------------------------------
 
 void ShellSceneHost::DrawHud(HDC dc) { bkm::DrawHud(dc, app_.ctx.world, app_.ctx.plain.session.state); }
@@ -66,11 +60,7 @@ void ShellSceneHost::InvalidateMiniMap() {
 // --- Chat ------------------------------------------------------------------
 
 void ShellChatInput::SubmitChatLine(std::string_view typed, ChatMode mode) {
-  SubmitChatInput(ChatRoomOf(app_), typed, mode, app_.chatLines);
-}
-
-void ShellChatLines::ShowChatLine(const ChatRecord& record) {
-  SendChatLine(static_cast<HWND>(app_.ctx.plain.chatListWindow), record);
+  SubmitChatInput(app_.room.Chat(), typed, mode, app_.roomHost);
 }
 
 // --- What the room session asks --------------------------------------------
@@ -99,6 +89,10 @@ void ShellRoomHost::ReportRoomStateToLobby() { LobbyCallPoint().RoomStateChanged
 void ShellRoomHost::LayOutView() {
   ResetMainView(app_, false);
   RefreshTitle(app_);
+}
+
+void ShellRoomHost::ShowChatLine(const ChatRecord& record) {
+  SendChatLine(static_cast<HWND>(app_.ctx.plain.chatListWindow), record);
 }
 
 void ShellRoomHost::MapChanged() {

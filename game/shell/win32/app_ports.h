@@ -2,7 +2,6 @@
 // through them that several commands and messages share.
 #pragma once
 
-#include "game/net/chat.h"
 #include "game/net/clock.h"
 #include "game/session/session.h"
 #include "game/shell/win32/session_shell.h"
@@ -50,9 +49,6 @@ void RepaintMainView(App& app);
 // The title names the map: after a new map it is set again, as the renderer
 // does with each frame.
 void RefreshTitle(App& app);
-
-// The room as chat sees it now.
-ChatRoom ChatRoomOf(App& app);
 
 // Sizes the main window for the battlefield view (centred when `centre`),
 // remakes the back buffer and brings the title screen back.
