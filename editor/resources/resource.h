@@ -23,6 +23,7 @@
 #define IDC_COUNT_LABEL 1015
 #define IDC_COUNT 1016
 #define IDC_VIEW_LABEL 1017
+#define IDC_MAP_VIEW 1100
 
 // Dialog 133, the object edit dialog.
 #define IDC_OBJECT_KIND 1012

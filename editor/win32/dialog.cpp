@@ -9,6 +9,8 @@ namespace bkm::editor {
 
 namespace {
 
+// Posted to a dialog by FollowFocusLoss.
+constexpr UINT kMsgFocusLeft = WM_APP + 1;
 constexpr const char* kNotAnInteger = "整数を入力してください。";
 constexpr const char* kIntegerRange = "%d から %d までの整数を入力してください。";
 constexpr const char* kTextTooLong = "%zu バイト以内で入力してください。全角文字は 1 文字で 2 バイトです。";
@@ -42,8 +44,12 @@ std::string ControlTextCp932(HWND dialog, int id) {
 
 void DataExchange::Fail(int id, const char* message) {
   ok_ = false;
-  ShowMessage(dialog_, message, ApplicationName().c_str(), MB_OK | MB_ICONEXCLAMATION);
+  // The field takes the focus before the message opens as well as after
+  // it, so that the dialog, made active again when the message closes, gives
+  // the focus back to this field and to no other that would be checked.
   HWND field = GetDlgItem(dialog_, id);
+  SetFocus(field);
+  ShowMessage(dialog_, message, ApplicationName().c_str(), MB_OK | MB_ICONEXCLAMATION);
   SetFocus(field);
   SendMessageW(field, EM_SETSEL, 0, -1);
 }
@@ -146,6 +152,12 @@ bool Dialog::UpdateData(bool fromControls) {
   return exchange.Ok();
 }
 
+void Dialog::FollowFocusLoss(int id) {
+  if (exchanging_ || ending_ || focusLossPending_ || window_ == nullptr) return;
+  focusLost_ = GetDlgItem(window_, id);
+  focusLossPending_ = PostMessageW(window_, kMsgFocusLeft, 0, 0) != 0;
+}
+
 void Dialog::OnOk() {
   if (UpdateData(true)) End(IDOK);
 }
@@ -190,6 +202,15 @@ INT_PTR Dialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     return FALSE;
+  }
+  if (message == kMsgFocusLeft) {
+    focusLossPending_ = false;
+    // Only a move to another control of the dialog counts: the focus that
+    // leaves with the dialog's activation, or comes back to the field,
+    // leaves nothing to check.
+    HWND now = GetFocus();
+    if (!ending_ && now != nullptr && now != focusLost_ && IsChild(window_, now)) OnFocusLeft();
+    return TRUE;
   }
   INT_PTR result = 0;
   if (!OnMessage(message, wParam, lParam, result)) return FALSE;

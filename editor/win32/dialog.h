@@ -89,6 +89,15 @@ class Dialog {
   virtual bool OnMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, INT_PTR& /*result*/) {
     return false;
   }
+  // Field `id` lost the focus: OnFocusLeft runs once the focus has settled
+  // on another control of the dialog. Checking a field in the middle of the
+  // focus change would let the change go on after the check put the focus
+  // back, and the field would be checked twice. Focus losses while an
+  // exchange is under way (its message box takes the focus, its failure
+  // gives it back) are not followed, nor those where the focus leaves the
+  // dialog (another window is made active) or comes back to the field.
+  void FollowFocusLoss(int id);
+  virtual void OnFocusLeft() {}
   // OK confirms only with valid fields; Cancel ends at once.
   virtual void OnOk();
   virtual void OnCancel() { End(IDCANCEL); }
@@ -105,6 +114,8 @@ class Dialog {
   bool modal_ = false;
   bool exchanging_ = false;
   bool ending_ = false;
+  bool focusLossPending_ = false;
+  HWND focusLost_ = nullptr;
 };
 
 }  // namespace bkm::editor

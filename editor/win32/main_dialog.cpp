@@ -16,7 +16,6 @@ namespace bkm::editor {
 
 namespace {
 
-constexpr int kMapViewId = 1100;
 constexpr const wchar_t* kTitle = L"Map Editer - Brakmor -";
 constexpr const char* kCommandLineLoadFailed = "指定されたファイルの読み込みに失敗しました。";
 constexpr const char* kOpenFailed = "選択したファイルの読み込みに失敗しました。";
@@ -139,7 +138,7 @@ void MapEditorDialog::CreateView() {
   GetClientRect(Window(), &client);
   const RECT rect{label.left, top, client.right - label.left, client.bottom - 10};
   view_ = std::make_unique<MapView>(editor_, pictures_);
-  view_->Create(Instance(), Window(), rect, kMapViewId);
+  view_->Create(Instance(), Window(), rect, IDC_MAP_VIEW);
 }
 
 void MapEditorDialog::OpenCommandLineMap() {
@@ -188,7 +187,7 @@ bool MapEditorDialog::OnCommand(int id, int code) {
   switch (id) {
     case IDC_WIDTH:
     case IDC_HEIGHT:
-      if (code == EN_KILLFOCUS) SyncFields(true);
+      if (code == EN_KILLFOCUS) FollowFocusLoss(id);
       return true;
     case ID_FILE_NEW: NewMap(); return true;
     case ID_FILE_OPEN: OpenMap(); return true;
@@ -207,7 +206,7 @@ bool MapEditorDialog::OnCommand(int id, int code) {
   }
 }
 
-bool MapEditorDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+bool MapEditorDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
   result = 0;
   switch (message) {
     case kMsgEditObject:

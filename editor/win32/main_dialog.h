@@ -42,6 +42,8 @@ class MapEditorDialog : public Dialog {
   // command or by being closed.
   void OnOk() override {}
   void OnCancel() override {}
+  // Leaving the width or the height reads the fields into the map.
+  void OnFocusLeft() override { SyncFields(true); }
 
  private:
   // The values of the name and size fields, which reach the map with each

@@ -48,10 +48,11 @@ void ObjectEditDialog::Exchange(DataExchange& exchange) {
 }
 
 bool ObjectEditDialog::OnCommand(int id, int code) {
-  const bool follows = (id == IDC_OBJECT_KIND && code == CBN_SELCHANGE) ||
-                       ((id == IDC_OBJECT_HP || id == IDC_OBJECT_PICTURE) && code == EN_KILLFOCUS) ||
-                       (id == IDC_OBJECT_TILE && code == BN_CLICKED);
-  if (follows) {
+  if ((id == IDC_OBJECT_HP || id == IDC_OBJECT_PICTURE) && code == EN_KILLFOCUS) {
+    FollowFocusLoss(id);
+    return true;
+  }
+  if ((id == IDC_OBJECT_KIND && code == CBN_SELCHANGE) || (id == IDC_OBJECT_TILE && code == BN_CLICKED)) {
     FollowFields();
     return true;
   }

@@ -27,6 +27,7 @@ class ObjectEditDialog : public Dialog {
   void Exchange(DataExchange& exchange) override;
   bool OnCommand(int id, int code) override;
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  void OnFocusLeft() override { FollowFields(); }
 
  private:
   struct Values {
