@@ -24,21 +24,20 @@ void History::Record(EditorState before) {
   Trim();
 }
 
-std::optional<EditorState> History::Undo(EditorState current) {
-  if (undo_.empty()) return std::nullopt;
-  EditorState back = std::move(undo_.back());
-  undo_.pop_back();
-  bytes_ += Bytes(current) - Bytes(back);
-  redo_.push_back(std::move(current));
-  return back;
+template <typename From, typename To>
+std::optional<EditorState> History::Swap(From& from, To& to, EditorState current) {
+  if (from.empty()) return std::nullopt;
+  EditorState taken = std::move(from.back());
+  from.pop_back();
+  bytes_ = bytes_ + Bytes(current) - Bytes(taken);
+  to.push_back(std::move(current));
+  return taken;
 }
 
+std::optional<EditorState> History::Undo(EditorState current) { return Swap(undo_, redo_, std::move(current)); }
+
 std::optional<EditorState> History::Redo(EditorState current) {
-  if (redo_.empty()) return std::nullopt;
-  EditorState forward = std::move(redo_.back());
-  redo_.pop_back();
-  bytes_ += Bytes(current) - Bytes(forward);
-  undo_.push_back(std::move(current));
+  std::optional<EditorState> forward = Swap(redo_, undo_, std::move(current));
   Trim();
   return forward;
 }

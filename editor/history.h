@@ -45,6 +45,9 @@ class History {
 
  private:
   static size_t Bytes(const EditorState& s);
+  // Takes the newest state of `from` for `current`, which goes onto `to`.
+  template <typename From, typename To>
+  std::optional<EditorState> Swap(From& from, To& to, EditorState current);
   void Trim();
 
   size_t budget_;

@@ -156,21 +156,16 @@ void MapEditor::ReplaceMap(MapData map) {
   history_.Clear();
 }
 
-Outcome MapEditor::Undo() {
-  EndLeftAction();
-  std::optional<EditorState> back = history_.Undo(Capture());
-  if (!back) return Outcome::kNothing;
-  ++revision_;
-  Restore(std::move(*back));
-  return Outcome::kChanged;
-}
+Outcome MapEditor::Undo() { return Travel(&History::Undo); }
 
-Outcome MapEditor::Redo() {
+Outcome MapEditor::Redo() { return Travel(&History::Redo); }
+
+Outcome MapEditor::Travel(std::optional<EditorState> (History::*step)(EditorState)) {
   EndLeftAction();
-  std::optional<EditorState> forward = history_.Redo(Capture());
-  if (!forward) return Outcome::kNothing;
+  std::optional<EditorState> state = (history_.*step)(Capture());
+  if (!state) return Outcome::kNothing;
   ++revision_;
-  Restore(std::move(*forward));
+  Restore(std::move(*state));
   return Outcome::kChanged;
 }
 

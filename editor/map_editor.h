@@ -105,6 +105,8 @@ class MapEditor {
   // Ends a drag or rubber band as a release would, before anything else
   // changes the map.
   void EndLeftAction();
+  // Goes to the state the history gives for the current one, if any.
+  Outcome Travel(std::optional<EditorState> (History::*step)(EditorState));
 
   EditorDocument doc_;
   ViewEditing view_;

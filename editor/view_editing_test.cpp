@@ -25,6 +25,17 @@ class ViewEditingTest : public ::testing::Test {
     doc.map.objects.push_back(ObjectOver(ObjectKind::kObstacle, r, 1, 0, 4, front));
   }
   Rect At(size_t i) const { return ObjectRect(doc.map.objects[i]); }
+  void Click(Point at, Modifiers keys = kPlain) {
+    PressLeft(doc, view, at, scroll, keys);
+    ReleaseLeft(doc, view, scroll);
+  }
+  // Two boxes side by side, the first clicked and the second added with Ctrl.
+  void SelectPair() {
+    Add({0, 0, 10, 10});
+    Add({20, 0, 30, 10});
+    Click({5, 5});
+    Click({25, 5}, kCtrl);
+  }
   void Drag(Point from, Point to, Modifiers keys = kPlain) {
     PressLeft(doc, view, from, scroll, keys);
     DragTo(doc, view, to, scroll);
@@ -57,12 +68,7 @@ TEST_F(ViewEditingTest, ScrollTurnsViewPointsIntoMapPoints) {
 }
 
 TEST_F(ViewEditingTest, ClickingNothingClearsTheSelectionUnlessCtrlIsHeld) {
-  Add({0, 0, 10, 10});
-  Add({20, 0, 30, 10});
-  PressLeft(doc, view, {5, 5}, scroll, kPlain);
-  ReleaseLeft(doc, view, scroll);
-  PressLeft(doc, view, {25, 5}, scroll, kCtrl);
-  ReleaseLeft(doc, view, scroll);
+  SelectPair();
   EXPECT_EQ(doc.selection, (std::vector<size_t>{0, 1}));
   PressLeft(doc, view, {200, 200}, scroll, kCtrl);
   EXPECT_FALSE(view.buttonDown) << "a click on nothing starts nothing";
@@ -72,12 +78,7 @@ TEST_F(ViewEditingTest, ClickingNothingClearsTheSelectionUnlessCtrlIsHeld) {
 }
 
 TEST_F(ViewEditingTest, CtrlClickOnASelectedObjectDeselectsItWithoutADrag) {
-  Add({0, 0, 10, 10});
-  Add({20, 0, 30, 10});
-  PressLeft(doc, view, {5, 5}, scroll, kPlain);
-  ReleaseLeft(doc, view, scroll);
-  PressLeft(doc, view, {25, 5}, scroll, kCtrl);
-  ReleaseLeft(doc, view, scroll);
+  SelectPair();
   PressLeft(doc, view, {25, 5}, scroll, kCtrl);
   EXPECT_FALSE(view.buttonDown);
   EXPECT_EQ(doc.selection, (std::vector<size_t>{0}));
@@ -89,8 +90,7 @@ TEST_F(ViewEditingTest, CtrlClickOnASelectedObjectDeselectsItWithoutADrag) {
 TEST_F(ViewEditingTest, DraggingMovesEverySelectedObjectWithThePrimarysCorner) {
   Add({0, 0, 10, 10});
   Add({20, 30, 40, 60});
-  PressLeft(doc, view, {5, 5}, scroll, kPlain);
-  ReleaseLeft(doc, view, scroll);
+  Click({5, 5});
   PressLeft(doc, view, {25, 35}, scroll, kCtrl);
   DragTo(doc, view, {60, 45}, scroll);
   DragTo(doc, view, {125, 36}, scroll);
@@ -102,11 +102,8 @@ TEST_F(ViewEditingTest, DraggingMovesEverySelectedObjectWithThePrimarysCorner) {
 }
 
 TEST_F(ViewEditingTest, RightClickDuringADragPutsTheObjectsBack) {
-  Add({0, 0, 10, 10});
-  Add({20, 0, 30, 10});
-  PressLeft(doc, view, {5, 5}, scroll, kPlain);
-  ReleaseLeft(doc, view, scroll);
-  PressLeft(doc, view, {25, 5}, scroll, kCtrl);
+  SelectPair();
+  PressLeft(doc, view, {25, 5}, scroll, kPlain);
   DragTo(doc, view, {225, 105}, scroll);
   CancelLeftAction(doc, view);
   EXPECT_FALSE(view.buttonDown);
@@ -117,8 +114,7 @@ TEST_F(ViewEditingTest, RightClickDuringADragPutsTheObjectsBack) {
 
 TEST_F(ViewEditingTest, CancellingARubberBandMovesNothing) {
   Add({0, 0, 10, 10});
-  PressLeft(doc, view, {5, 5}, scroll, kPlain);
-  ReleaseLeft(doc, view, scroll);
+  Click({5, 5});
   MoveSelected(doc, 40, 0);  // with the keys: the saved copies stay where the drag left them
   PressLeft(doc, view, {100, 100}, scroll, kShiftCtrl);
   CancelLeftAction(doc, view);
@@ -140,8 +136,7 @@ TEST_F(ViewEditingTest, RubberBandTogglesTheObjectsItOverlaps) {
     Add({20, 0, 30, 10});
     Add({40, 0, 50, 10});
     Add({200, 200, 210, 210});
-    PressLeft(doc, view, {5, 5}, scroll, kPlain);
-    ReleaseLeft(doc, view, scroll);
+    Click({5, 5});
     PressLeft(doc, view, {45, 9}, scroll, c.keys);
     EXPECT_EQ(view.mode, kRubberBand);
     DragTo(doc, view, {-5, 2}, scroll);
@@ -175,11 +170,8 @@ TEST_F(ViewEditingTest, AltDragNearAnEdgeResizesTheOnlySelectedObject) {
   for (const Case& c : cases) {
     doc = {};
     Add({10, 20, 100, 90});
-    PressLeft(doc, view, c.grip, scroll, kPlain);
-    ReleaseLeft(doc, view, scroll);
-    PressLeft(doc, view, c.grip, scroll, kAlt);
-    DragTo(doc, view, c.to, scroll);
-    ReleaseLeft(doc, view, scroll);
+    Click(c.grip);
+    Drag(c.grip, c.to, kAlt);
     EXPECT_EQ(At(0), c.result) << c.grip.x << "," << c.grip.y;
   }
 }
@@ -187,10 +179,8 @@ TEST_F(ViewEditingTest, AltDragNearAnEdgeResizesTheOnlySelectedObject) {
 TEST_F(ViewEditingTest, AltDragWithTwoSelectedMovesBoth) {
   Add({10, 20, 100, 90});
   Add({200, 20, 250, 90});
-  PressLeft(doc, view, {210, 30}, scroll, kPlain);
-  ReleaseLeft(doc, view, scroll);
-  PressLeft(doc, view, {95, 50}, scroll, {false, true, true});
-  ReleaseLeft(doc, view, scroll);
+  Click({210, 30});
+  Click({95, 50}, {false, true, true});
   Drag({95, 50}, {105, 50}, kAlt);
   EXPECT_EQ(At(0), (Rect{20, 20, 110, 90}));
   EXPECT_EQ(At(1), (Rect{210, 20, 260, 90}));

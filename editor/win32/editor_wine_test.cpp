@@ -41,6 +41,7 @@ constexpr Rgb kFloor{0, 160, 0};
 constexpr Rgb kSurroundings{0, 0, 160};
 constexpr const wchar_t* kEmptyTitle = L"Map Editer - Brakmor -";
 constexpr const wchar_t* kSizeRange = L"500 から 10000 までの整数を入力してください。";
+constexpr const wchar_t* kNameLength = L"10 バイト以内で入力してください。全角文字は 1 文字で 2 バイトです。";
 
 std::wstring WindowText(HWND w) {
   wchar_t text[600] = L"";
@@ -159,6 +160,13 @@ class EditorDialogs : public ::testing::Test {
       return Command(active, IDOK);
     };
   }
+  // Sets fields and saves, which reads the fields into the map first.
+  Step SetAndSave(const std::vector<std::pair<int, const wchar_t*>>& texts) {
+    return OnMain([this, texts] {
+      for (const auto& [id, text] : texts) SetWindowTextW(Field(id), text);
+      return Command(Main(), ID_FILE_SAVE);
+    });
+  }
   Step Close() {
     return OnMain([this] { return Post(Main(), WM_CLOSE); });
   }
@@ -192,30 +200,25 @@ TEST_F(EditorDialogs, FieldsStartEmptyAndValidateTheirRangesAndLengths) {
       ExpectMessage(kSizeRange, appName),
       OnMain([&] {
         focusOnWidth = GetFocus() == Field(IDC_WIDTH) && AllSelected(Field(IDC_WIDTH));
-        SetWindowTextW(Field(IDC_WIDTH), L"10001");
-        return Command(Main(), ID_FILE_SAVE);
+        return true;
       }),
+      SetAndSave({{IDC_WIDTH, L"10001"}}),
       ExpectMessage(kSizeRange, appName),
-      OnMain([&] {
-        SetWindowTextW(Field(IDC_WIDTH), L"10000");
-        SetWindowTextW(Field(IDC_HEIGHT), L"abc");
-        return Command(Main(), ID_FILE_SAVE);
-      }),
+      SetAndSave({{IDC_WIDTH, L"10000"}, {IDC_HEIGHT, L"abc"}}),
       ExpectMessage(L"整数を入力してください。", appName),
       OnMain([&] {
         focusOnHeight = GetFocus() == Field(IDC_HEIGHT);
         heightNotCopied = Map().width == 500;
-        SetWindowTextW(Field(IDC_HEIGHT), L"500");
-        SetWindowTextW(Field(IDC_NAME), L"ABCDEFGHIJK");
-        return Command(Main(), ID_FILE_SAVE);
+        return true;
       }),
-      ExpectMessage(L"10 バイト以内で入力してください。全角文字は 1 文字で 2 バイトです。", appName),
+      SetAndSave({{IDC_HEIGHT, L"500"}, {IDC_NAME, L"ABCDEFGHIJK"}}),
+      ExpectMessage(kNameLength, appName),
       OnMain([&] {
         focusOnName = GetFocus() == Field(IDC_NAME);
-        SetWindowTextW(Field(IDC_NAME), L"砂漠の嵐です");
-        return Command(Main(), ID_FILE_SAVE);
+        return true;
       }),
-      ExpectMessage(L"10 バイト以内で入力してください。全角文字は 1 文字で 2 バイトです。", appName),
+      SetAndSave({{IDC_NAME, L"砂漠の嵐です"}}),
+      ExpectMessage(kNameLength, appName),
       SetAndLeaveWidth({{IDC_NAME, L"砂漠の嵐"}, {IDC_WIDTH, L"10000"}, {IDC_HEIGHT, L"500"}}),
       OnMain([&] {
         if (Map().width != 10000) return false;
