@@ -437,6 +437,53 @@ TEST_F(EditorDialogs, AnEditConfirmedInTheDialogChangesTheObjectAndBecomesTheTem
   DeleteFileA("one.mpd");
 }
 
+TEST_F(EditorDialogs, TheViewScrollsBeyondTheMapAndItsKeysComeBeforeTheDialogs) {
+  ASSERT_EQ(SaveMapFile("keys.mpd", MapOf(1000, 800, {ObjectOver(ObjectKind::kObstacle, {40, 60, 140, 90}, 1, 0, 4)})), 1);
+  const auto view = [this] { return GetDlgItem(Main(), IDC_MAP_VIEW); };
+  const auto rect = [this] { return ObjectRect(Map().objects.at(0)); };
+  struct Seen {
+    int top, bottom, expectedBottom, afterWheel;
+    Rect afterKey;
+    size_t afterDelete, afterUndo;
+  } seen{};
+  RunEditor({OnMain([&] {
+               // A press and release on the object selects it.
+               SetFocus(view());
+               return Post(view(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 70)) && Post(view(), WM_LBUTTONUP, 0, MAKELPARAM(50, 70)) &&
+                      Post(view(), WM_KEYDOWN, VK_RIGHT, 1);
+             }),
+             OnMain([&] {
+               seen.afterKey = rect();
+               return Post(view(), WM_KEYDOWN, VK_DELETE, 1);
+             }),
+             OnMain([&] {
+               seen.afterDelete = Map().objects.size();
+               return Command(Main(), ID_EDIT_UNDO);
+             }),
+             OnMain([&] {
+               seen.afterUndo = Map().objects.size();
+               SendMessageW(view(), WM_VSCROLL, SB_BOTTOM, 0);
+               seen.bottom = GetScrollPos(view(), SB_VERT);
+               RECT client;
+               GetClientRect(view(), &client);
+               seen.expectedBottom = 800 + 150 - client.bottom + 1;
+               SendMessageW(view(), WM_VSCROLL, SB_TOP, 0);
+               seen.top = GetScrollPos(view(), SB_VERT);
+               SendMessageW(view(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)), 0);
+               seen.afterWheel = GetScrollPos(view(), SB_VERT);
+               return true;
+             }),
+             Close()},
+            L"keys.mpd");
+  EXPECT_EQ(seen.afterKey, (Rect{50, 60, 150, 90})) << "the arrow key moved the selection by 10";
+  EXPECT_EQ(seen.afterDelete, 0u);
+  EXPECT_EQ(seen.afterUndo, 1u);
+  EXPECT_EQ(seen.bottom, seen.expectedBottom) << "150 pixels below the map";
+  EXPECT_EQ(seen.top, -150);
+  EXPECT_EQ(seen.afterWheel, -70) << "two notches of 40 pixels";
+  DeleteFileA("keys.mpd");
+}
+
 // --- the object edit dialog alone -----------------------------------------
 
 class ObjectEdit : public ::testing::Test {

@@ -13,6 +13,8 @@ namespace bkm::editor {
 namespace {
 
 constexpr const wchar_t* kViewClass = L"BkmMapView";
+// Pixels scrolled by one notch of the mouse wheel.
+constexpr int32_t kWheelStep = 40;
 // Device coordinates are kept within what every GDI call takes.
 constexpr int64_t kDeviceLimit = int64_t{1} << 27;
 
@@ -107,6 +109,9 @@ LRESULT MapView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL:
     case WM_VSCROLL:
       OnScroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), (GET_KEYSTATE_WPARAM(wParam) & MK_SHIFT) != 0);
       return 0;
     case WM_LBUTTONDOWN:
       OnLeftDown(wParam, lParam);
@@ -254,12 +259,29 @@ void MapView::OnScroll(int bar, int request) {
     case SB_BOTTOM: position = info.nMax; break;
     default: break;  // the thumb released, the end of scrolling: the position stays
   }
+  ScrollTo(bar, position);
+}
+
+void MapView::ScrollTo(int bar, int64_t position) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
   info.fMask = SIF_POS;
   info.nPos = ClampToInt32(position);
   SetScrollInfo(window_, bar, &info, TRUE);  // clamps the position to the range
   GetScrollInfo(window_, bar, &info);
   (bar == SB_HORZ ? scroll_.x : scroll_.y) = info.nPos;
   Redraw();
+}
+
+void MapView::OnWheel(int delta, bool sideways) {
+  // Turning the wheel towards the user scrolls down (with Shift, right).
+  const int bar = sideways ? SB_HORZ : SB_VERT;
+  wheelRest_ += delta;
+  const int notches = wheelRest_ / WHEEL_DELTA;
+  wheelRest_ -= notches * WHEEL_DELTA;
+  if (notches == 0) return;
+  const int32_t now = bar == SB_HORZ ? scroll_.x : scroll_.y;
+  ScrollTo(bar, int64_t{now} - int64_t{notches} * kWheelStep);
 }
 
 void MapView::UpdateScrollRanges() {

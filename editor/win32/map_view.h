@@ -54,6 +54,9 @@ class MapView {
   void OnRightDown(LPARAM lParam);
   void OnDoubleClick();
   void OnScroll(int bar, int request);
+  void OnWheel(int delta, bool sideways);
+  // The window clamps the position to the scroll range.
+  void ScrollTo(int bar, int64_t position);
   void UpdateScrollRanges();
   void Paint(HDC target);
   void DrawSelectionMarks(HDC dc, const Rect& area) const;
@@ -67,6 +70,7 @@ class MapView {
   SIZE bufferSize_{0, 0};
   ScrollPosition scroll_{0, 0};
   bool showSelection_ = true;
+  int wheelRest_ = 0;  // of a wheel that turns in steps finer than a notch
 };
 
 }  // namespace bkm::editor
