@@ -17,6 +17,7 @@ bench="$REPO/build/bench/bench"
 "$bench/net/receive_frames_bench"
 "$bench/graphics/sprite_turn_bench"
 "$bench/net/room_load_scenario"
+"$bench/sound/sound_mix_bench"
 
 wine_session_start "$REPO/build/windows"
 trap wine_session_stop EXIT

@@ -9,7 +9,8 @@ packages=(
   nlohmann-json3-dev
   g++-mingw-w64-x86-64-posix wine wine64
   xvfb xauth xdotool openbox imagemagick fonts-ipafont-gothic locales
-  python3
+  pulseaudio pulseaudio-utils
+  python3 iproute2
 )
 
 as_root() {

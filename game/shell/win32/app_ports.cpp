@@ -4,9 +4,7 @@
 
 namespace bkm {
 
-void SoundCallPoint::Play(int) {
-  // The sound engine's Play (effect number, one pass) plugs in here.
-}
+void SoundCallPoint::Play(int effect) { engine_.Play(effect, 1); }
 
 void LobbyCallPoint::RoomStateChanged(SessionState) {
   // The lobby client sends the room's state to the lobby here when the room
@@ -15,6 +13,7 @@ void LobbyCallPoint::RoomStateChanged(SessionState) {
 
 SessionCall::SessionCall(App& app)
     : shell(app.ctx),
+      sound(app.audio.engine),
       parts{app.ctx.plain.session,
             app.ctx.world,
             RoomRole{app.room.Hosting(), app.ctx.plain.roomRegistered != 0},
