@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/win32/current_directory.h"
 #include "common/win32/wide_text.h"
 #include "editor/resources/resource.h"
 #include "editor/win32/about_dialog.h"
@@ -75,6 +76,13 @@ OPENFILENAMEW FileDialog(HWND owner, std::vector<wchar_t>& file) {
   ofn.lpstrInitialDir = L".\\";
   ofn.lpstrDefExt = L"mpd";
   return ofn;
+}
+
+// Runs the system's open or save dialog, which may change the current
+// directory as the user browses: maps named relative to it keep their place.
+bool ChooseFile(BOOL(WINAPI* show)(LPOPENFILENAMEW), OPENFILENAMEW& ofn) {
+  const KeptCurrentDirectory kept;
+  return show(&ofn) != 0;
 }
 
 std::vector<wchar_t> PathBuffer(const std::wstring& initial) {
@@ -265,7 +273,7 @@ void MapEditorDialog::OpenMap() {
   std::vector<wchar_t> file = PathBuffer(filePath_);
   OPENFILENAMEW ofn = FileDialog(Window(), file);
   ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&ofn)) return;
+  if (!ChooseFile(GetOpenFileNameW, ofn)) return;
   if (!LoadMap(file.data())) ShowMessage(Window(), kOpenFailed, ApplicationName().c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -276,7 +284,7 @@ void MapEditorDialog::SaveMap() {
     std::vector<wchar_t> file = PathBuffer(L"");
     OPENFILENAMEW ofn = FileDialog(Window(), file);
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_CREATEPROMPT;
-    if (!GetSaveFileNameW(&ofn)) return;
+    if (!ChooseFile(GetSaveFileNameW, ofn)) return;
     path = file.data();
   }
   std::string narrow;

@@ -111,9 +111,15 @@ std::string InFolder(const std::string& folder, std::string path) {
   return folder.empty() ? path : folder + "/" + path;
 }
 
+// A picture beyond the picture rules' largest side is refused, as the
+// game's loader refuses it.
 bool ReadBmpFile(const std::string& path, RgbImage& out) {
   std::vector<uint8_t> bytes;
-  return ReadWholeFile(path.c_str(), bytes) && DecodeBmp(bytes, out);
+  RgbImage image;
+  if (!ReadWholeFile(path.c_str(), bytes) || !DecodeBmp(bytes, image)) return false;
+  if (!PictureSizeAllowed(image.width, image.height)) return false;
+  out = std::move(image);
+  return true;
 }
 
 }  // namespace

@@ -46,9 +46,10 @@ struct Picture {
   bool HasMask() const { return mask.width > 0; }
 };
 
-// The object pictures 0, 1, 2 ... up to the first that does not read, with
-// their masks, by the picture rules' paths below `folder` (the folder that
-// holds "PIC" and "MASK").
+// The object pictures 0, 1, 2 ... up to the first that does not read (or
+// has a side beyond the picture rules' largest), with their masks, by the
+// picture rules' paths below `folder` (the folder that holds "PIC" and
+// "MASK").
 std::vector<Picture> LoadObjectPictures(const std::string& folder);
 
 // The largest map drawn: the editor's largest map, 10,000 x 10,000 pixels.
