@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/file_bytes.h"
+#include "common/picture_rules.h"
 #include "common/testing/map_fixtures.h"
 #include "tools/mpdtool/png_file.h"
 
@@ -125,6 +129,28 @@ TEST(DecodeBmpTest, RefusesWhatIsNoPicture) {
   EXPECT_FALSE(DecodeBmp(palette, image));
   EXPECT_FALSE(DecodeBmp(Bytes{'B', 'M'}, image));
   EXPECT_EQ(image.width, 0) << "nothing read";
+}
+
+TEST(LoadObjectPicturesTest, TheRunEndsAtTheFirstPictureThatDoesNotLoadOrIsTooLarge) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("mpdtool_pictures_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(folder / "PIC");
+  std::filesystem::create_directories(folder / "MASK");
+  const auto write = [&](const char* name, int32_t width) {
+    ASSERT_TRUE(WriteWholeFile((folder / name).string().c_str(), Bmp(width, 1, 24, {}, [](int32_t, int32_t) { return 0x102030u; })));
+  };
+  write("PIC/0.bmp", 4);
+  write("MASK/0.bmp", 4);
+  write("PIC/1.bmp", 3);
+  write("PIC/2.bmp", kMaxPictureSide + 1);
+  write("PIC/3.bmp", 4);
+  const std::vector<Picture> pictures = LoadObjectPictures(folder.string());
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_TRUE(pictures[0].HasMask());
+  EXPECT_FALSE(pictures[1].HasMask());
+  EXPECT_EQ(pictures[1].picture.width, 3);
+  EXPECT_EQ(pictures[1].picture.At(0, 0), (Rgb{0x10, 0x20, 0x30}));
 }
 
 class RenderTest : public ::testing::Test {
