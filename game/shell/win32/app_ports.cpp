@@ -1,5 +1,6 @@
 #include "game/shell/win32/app_ports.h"
 
+#include "common/win32/wide_text.h"
 #include "game/shell/win32/app.h"
 
 namespace bkm {
@@ -11,16 +12,16 @@ void LobbyCallPoint::RoomStateChanged(SessionState) {
   // is registered.
 }
 
+uint32_t TickCountClock::NowMs() const { return GetTickCount(); }
+
 SessionCall::SessionCall(App& app)
-    : shell(app.ctx),
-      sound(app.audio.engine),
-      parts{app.ctx.plain.session,
+    : parts{app.ctx.plain.session,
             app.ctx.world,
             RoomRole{app.room.Hosting(), app.ctx.plain.roomRegistered != 0},
             app.ctx.plain.settings.interval,
-            shell,
-            sound,
-            lobby,
+            app.battleShell,
+            app.sound,
+            app.lobby,
             app.room} {}
 
 void EnterSessionState(App& app, SessionState state) {
@@ -75,6 +76,20 @@ void ShellRoomHost::PlayersChanged() {
 }
 
 void ShellRoomHost::ReportRoomStateToLobby() { LobbyCallPoint().RoomStateChanged(app_.ctx.plain.session.state); }
+
+void ShellRoomHost::LayOutView() {
+  ResetMainView(app_, false);
+  RefreshTitle(app_);
+}
+
+void ShellRoomHost::MapChanged() {
+  if (app_.ctx.plain.miniMapWindow) SendMessageW(static_cast<HWND>(app_.ctx.plain.miniMapWindow), kMsgMiniMapInit, 0, 0);
+}
+
+void ShellRoomHost::ShowConnectionLost() {
+  MessageBoxW(app_.MainWindow(), WideFromCp932("サーバーとの接続が切断されました。").c_str(), WideFromCp932("切断").c_str(),
+              MB_OK);
+}
 
 void ShellRoomHost::CloseLobbyConnection() {
   // The lobby client closes its connection here; the room leaves the lobby.
