@@ -8,6 +8,9 @@
 #include "game/base/win32/error_reporting.h"
 #include "game/base/window_messages.h"
 #include "game/graphics/win32/scene.h"
+#include "game/lobby/lobby_client.h"
+#include "game/lobby/win32/lobby_dialog.h"
+#include "game/lobby/win32/lobby_platform.h"
 #include "game/net/room_session.h"
 #include "game/net/win32/winsock_port.h"
 #include "game/shell/game_context.h"
@@ -46,6 +49,21 @@ class ShellRoomHost : public RoomSessionShell {
   App& app_;
 };
 
+// What the lobby client asks of the application.
+class ShellLobbyHost : public LobbyShell {
+ public:
+  explicit ShellLobbyHost(App& app) : app_(app) {}
+  bool RoomSocketOpen() const override;
+  void ReapplySessionState() override;
+  void CancelRoomSettingsDialog() override;
+  void HideGameWindows() override;
+  void ShowGameWindows() override;
+  void JoinRoom(uint32_t hostAddress) override;
+
+ private:
+  App& app_;
+};
+
 struct App {
   GameContext ctx;
   FileErrorLog errorLog;
@@ -57,6 +75,16 @@ struct App {
   WinsockPort sockets{nullptr, kMsgRoomSocket};
   ShellRoomHost roomHost{*this};
   RoomSession room{{sockets, errorLog, messages, ctx.world, ctx.plain.session, ctx.plain.settings, roomHost}};
+
+  // The lobby: Winsock posting WM_USER+2 to the lobby dialog, which is the
+  // lobby client's view.
+  WinsockPort lobbySockets{nullptr, kMsgLobbySocket};
+  WinsockNameLookup names;
+  TickClock clock;
+  ShellLobbyHost lobbyHost{*this};
+  LobbyDialog lobbyDialog;
+  LobbyClient lobby{{lobbySockets, names, clock, messages, lobbyDialog, lobbyHost, ctx.plain.settings, ctx.world,
+                     ctx.plain.session, ctx.plain.lobbySocket, ctx.plain.roomRegistered}};
 
   // Pictures, sprites and the back buffer; released at shut-down.
   GraphicsState graphics;

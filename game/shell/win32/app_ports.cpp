@@ -8,13 +8,11 @@ void SoundCallPoint::Play(int) {
   // The sound engine's Play (effect number, one pass) plugs in here.
 }
 
-void LobbyCallPoint::RoomStateChanged(SessionState) {
-  // The lobby client sends the room's state to the lobby here when the room
-  // is registered.
-}
+void LobbyCallPoint::RoomStateChanged(SessionState) { app_.lobby.ReportRoomState(); }
 
 SessionCall::SessionCall(App& app)
     : shell(app.ctx),
+      lobby(app),
       parts{app.ctx.plain.session,
             app.ctx.world,
             RoomRole{app.room.Hosting(), app.ctx.plain.roomRegistered != 0},
@@ -75,11 +73,36 @@ void ShellRoomHost::PlayersChanged() {
   InvalidateRect(app_.MainWindow(), nullptr, FALSE);
 }
 
-void ShellRoomHost::ReportRoomStateToLobby() { LobbyCallPoint().RoomStateChanged(app_.ctx.plain.session.state); }
+void ShellRoomHost::ReportRoomStateToLobby() { app_.lobby.ReportRoomState(); }
 
-void ShellRoomHost::CloseLobbyConnection() {
-  // The lobby client closes its connection here; the room leaves the lobby.
-  app_.ctx.plain.roomRegistered = 0;
+void ShellRoomHost::CloseLobbyConnection() { app_.lobby.CloseConnection(); }
+
+// --- What the lobby client asks --------------------------------------------
+
+bool ShellLobbyHost::RoomSocketOpen() const { return app_.room.RoomOpen(); }
+
+void ShellLobbyHost::ReapplySessionState() { EnterSessionState(app_, app_.ctx.plain.session.state); }
+
+void ShellLobbyHost::CancelRoomSettingsDialog() {
+  if (HWND dialog = static_cast<HWND>(app_.ctx.plain.roomSettingsDialog)) SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+void ShellLobbyHost::HideGameWindows() {
+  const GamePlain& p = app_.ctx.plain;
+  for (WindowHandle w : {p.mainWindow, p.miniMapWindow, p.resultWindow, p.chatInputWindow, p.chatListWindow}) {
+    if (w) ShowWindow(static_cast<HWND>(w), SW_HIDE);
+  }
+}
+
+void ShellLobbyHost::ShowGameWindows() {
+  const GamePlain& p = app_.ctx.plain;
+  if (p.chatListWindow) ShowWindow(static_cast<HWND>(p.chatListWindow), SW_SHOWNOACTIVATE);
+  ShowWindow(app_.MainWindow(), SW_SHOW);
+  SetForegroundWindow(app_.MainWindow());
+}
+
+void ShellLobbyHost::JoinRoom(uint32_t) {
+  // The room session's client side joins the host at this address here.
 }
 
 }  // namespace bkm

@@ -16,10 +16,15 @@ class SoundCallPoint : public SoundPort {
   void Play(int effect) override;
 };
 
-// The lobby's side of the battle states: the room's new state for its entry.
+// The lobby's side of the battle states: the room's new state for its entry,
+// when the room is registered.
 class LobbyCallPoint : public LobbyReport {
  public:
+  explicit LobbyCallPoint(App& app) : app_(app) {}
   void RoomStateChanged(SessionState state) override;
+
+ private:
+  App& app_;
 };
 
 // The battle states' parts for one call; the room session is their senders.
