@@ -13,6 +13,7 @@ namespace {
 // The largest body a game sends is the 602-byte room setting.
 constexpr size_t kMaxPeerBody = 1024;
 constexpr auto kSweepPeriod = std::chrono::milliseconds(250);
+constexpr size_t kKeptSendCapacity = 16 * 1024;
 
 uint32_t NetworkOrder(const asio::ip::address_v4& address) {
   const auto bytes = address.to_bytes();
@@ -226,6 +227,8 @@ void LobbyServer::Write(const ConnectionPtr& c) {
       return;
     }
     c->writing.clear();
+    // A list of many rooms leaves a large buffer behind; an idle peer keeps none.
+    if (c->writing.capacity() > kKeptSendCapacity) std::vector<uint8_t>().swap(c->writing);
     c->lastWrittenMs = NowMs();
     Write(c);
   });

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,7 +23,9 @@
 
 namespace bkm::lobby::testing {
 
-// Bound to a port of the system's choice on 127.0.0.1; listening or not.
+// Bound to a port of the system's choice on 127.0.0.1; listening (and
+// taking each connection as a host's room does, here by closing it at once)
+// or not.
 class RoomPort {
  public:
   explicit RoomPort(bool listening) {
@@ -33,15 +37,26 @@ class RoomPort {
     socklen_t size = sizeof in;
     getsockname(fd_, reinterpret_cast<sockaddr*>(&in), &size);
     port_ = ntohs(in.sin_port);
-    if (listening) {
-      listen(fd_, 64);
-    } else {
+    if (!listening) {
       // Nothing listens on the port once it is given back.
       close(fd_);
       fd_ = -1;
+      return;
     }
+    listen(fd_, 64);
+    taker_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) {
+          const int c = accept(fd_, nullptr, nullptr);
+          if (c >= 0) close(c);
+        }
+      }
+    });
   }
   ~RoomPort() {
+    stop_ = true;
+    if (taker_.joinable()) taker_.join();
     if (fd_ >= 0) close(fd_);
   }
   uint16_t Port() const { return port_; }
@@ -49,6 +64,8 @@ class RoomPort {
  private:
   int fd_ = -1;
   uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread taker_;
 };
 
 class TestServer {
