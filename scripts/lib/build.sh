@@ -1,5 +1,5 @@
-# Sourced by the scripts: configure and build one preset quietly, with its log
-# kept in the build tree and shown when it fails.
+# Sourced by the scripts: configure and build one preset (CMakePresets.json)
+# quietly, with its log kept in the build tree and shown when it fails.
 #   build_preset PRESET [extra cmake arguments...]
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -10,12 +10,13 @@ build_preset() {
   shift
   local dir="$REPO/build/$preset"
   mkdir -p "$dir"
-  if ! cmake --preset "$preset" -S "$REPO" "$@" >"$dir/configure.log" 2>&1; then
+  # The presets are found in the working folder.
+  if ! (cd "$REPO" && cmake --preset "$preset" "$@") >"$dir/configure.log" 2>&1; then
     cat "$dir/configure.log"
     echo "build: configuring $preset failed" >&2
     return 1
   fi
-  if ! cmake --build "$dir" -j "$JOBS" >"$dir/build.log" 2>&1; then
+  if ! (cd "$REPO" && cmake --build --preset "$preset" -j "$JOBS") >"$dir/build.log" 2>&1; then
     grep -E -B2 -A8 'error|Error' "$dir/build.log" | head -80
     echo "build: building $preset failed (log: $dir/build.log)" >&2
     return 1

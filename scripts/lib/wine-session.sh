@@ -3,6 +3,7 @@
 # machine's own prefix or display.
 #   wine_session_start BUILD_DIR   exports WINEPREFIX, DISPLAY, LANG, ...
 #   wine_session_stop
+#   wine_quiet_crashes             a crash ends its program at once (done by the start)
 
 wine_session_start() {
   local build_dir=$1
@@ -10,18 +11,35 @@ wine_session_start() {
   export WINEDEBUG=-all WINEPREFIX="$build_dir/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEARCH=win64
 
-  local display
-  for display in $(seq 71 99); do
-    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
+  local display="" candidate owner
+  for candidate in $(seq 71 99); do
+    if [ -e "/tmp/.X11-unix/X$candidate" ] || [ -e "/tmp/.X$candidate-lock" ]; then continue; fi
+    Xvfb ":$candidate" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    WINE_SESSION_XVFB=$!
+    # Two sessions starting at once may pick the same number; the display is
+    # this session's once its lock file names this server and its socket is there.
+    for _ in $(seq 1 50); do
+      kill -0 "$WINE_SESSION_XVFB" 2>/dev/null || break
+      owner=""
+      read -r owner 2>/dev/null <"/tmp/.X$candidate-lock" || true
+      if [ "$owner" = "$WINE_SESSION_XVFB" ] && [ -e "/tmp/.X11-unix/X$candidate" ]; then
+        display=$candidate
+        break
+      fi
+      # Another server holds the number: this one will give up.
+      if [ -n "$owner" ] && [ "$owner" != "$WINE_SESSION_XVFB" ] && kill -0 "$owner" 2>/dev/null; then break; fi
+      sleep 0.1
+    done
+    [ -n "$display" ] && break
+    kill "$WINE_SESSION_XVFB" 2>/dev/null || true
+    wait "$WINE_SESSION_XVFB" 2>/dev/null || true
+    WINE_SESSION_XVFB=""
   done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  WINE_SESSION_XVFB=$!
+  if [ -z "$display" ]; then
+    echo "wine session: no display of :71 to :99 could be started" >&2
+    return 1
+  fi
   export DISPLAY=":$display"
-  local i
-  for i in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-  done
   openbox >/dev/null 2>&1 &
   WINE_SESSION_OPENBOX=$!
 
@@ -32,9 +50,16 @@ wine_session_start() {
   fi
   # Keep the server warm; redirected, or it holds the caller's pipe open.
   wineserver -p </dev/null >/dev/null 2>&1
-  # Start the prefix's own services now, so that they do not inherit the
-  # output pipe of the first test that runs.
-  wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+  wine_quiet_crashes
+}
+
+# A program that crashes ends at once, with its backtrace on standard error,
+# rather than behind the debugger's crash dialog until its test times out.
+# The first Wine process of a server: it also starts the prefix's own services
+# now, so that they do not inherit the output pipe of the first test that runs.
+wine_quiet_crashes() {
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    </dev/null >/dev/null 2>&1 || true
 }
 
 wine_session_stop() {

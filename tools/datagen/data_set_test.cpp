@@ -21,20 +21,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The data set is made once and written to a scratch folder; every test reads
-// the files the way the game does.
+// The tests read the data set as the build wrote it (the target bkm_data, one
+// run of bkm-datagen), the way the game reads it; making it costs seconds under
+// the sanitizers, and CTest runs every test in a process of its own. Only
+// TwoRunsGiveTheSameBytes makes it again, and compares.
 class DataSetTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    root_ = new fs::path(BKM_GENERATED_DATA);
     files_ = new std::vector<DataFile>;
-    std::string error;
-    ASSERT_TRUE(GenerateDataSet({BKM_MAP_SOURCES}, *files_, error)) << error;
-    root_ = new fs::path(fs::temp_directory_path() / ("bkm-datagen-test-" + std::to_string(::getpid())));
-    fs::remove_all(*root_);
-    ASSERT_TRUE(WriteDataSet(root_->string(), *files_, error)) << error;
+    ASSERT_TRUE(fs::exists(*root_ / ".generated")) << *root_ << " holds no data set: build the target bkm_data";
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(*root_)) {
+      if (!e.is_regular_file() || e.path().filename() == ".generated") continue;
+      DataFile f;
+      f.path = e.path().lexically_relative(*root_).generic_string();
+      ASSERT_TRUE(ReadWholeFile(e.path().string().c_str(), f.bytes)) << e.path();
+      files_->push_back(std::move(f));
+    }
   }
   static void TearDownTestSuite() {
-    fs::remove_all(*root_);
     delete root_;
     delete files_;
   }
@@ -110,26 +115,42 @@ class DataSetTest : public ::testing::Test {
 std::vector<DataFile>* DataSetTest::files_ = nullptr;
 fs::path* DataSetTest::root_ = nullptr;
 
+// The build's run, in a process of its own, is the first; this is the second.
+// A file that differs, or one only one run makes, fails the test. (Stale data
+// fails it too: the test binary's build brings the data up to date.)
 TEST_F(DataSetTest, TwoRunsGiveTheSameBytes) {
   std::vector<DataFile> again;
   std::string error;
   ASSERT_TRUE(GenerateDataSet({BKM_MAP_SOURCES}, again, error)) << error;
-  ASSERT_EQ(again.size(), files_->size());
-  for (size_t i = 0; i < again.size(); ++i) {
-    EXPECT_EQ(again[i].path, (*files_)[i].path);
-    EXPECT_TRUE(again[i].bytes == (*files_)[i].bytes) << again[i].path;
+  std::map<std::string, const std::vector<uint8_t>*> built;
+  for (const DataFile& f : *files_) built[f.path] = &f.bytes;
+  for (const DataFile& f : again) {
+    const auto it = built.find(f.path);
+    if (it == built.end()) {
+      ADD_FAILURE() << f.path << " is not in the build's data set";
+      continue;
+    }
+    EXPECT_TRUE(*it->second == f.bytes) << f.path;
+    built.erase(it);
   }
+  for (const auto& [path, bytes] : built) ADD_FAILURE() << path << " is only in the build's data set";
 }
 
+// In a scratch folder, never in the build's data set, which other tests read
+// at the same time.
 TEST_F(DataSetTest, RewritingRemovesFilesOfEarlierRuns) {
-  const fs::path stale = *root_ / "PIC" / "99.bmp", kept = *root_ / "notes.txt";
+  const fs::path scratch = fs::temp_directory_path() / ("bkm-datagen-test-" + std::to_string(::getpid()));
+  fs::remove_all(scratch);
+  std::string error;
+  ASSERT_TRUE(WriteDataSet(scratch.string(), *files_, error)) << error;
+  const fs::path stale = scratch / "PIC" / "99.bmp", kept = scratch / "notes.txt";
   ASSERT_TRUE(WriteWholeFile(stale.string().c_str(), {1}));
   ASSERT_TRUE(WriteWholeFile(kept.string().c_str(), {1}));
-  std::string error;
-  ASSERT_TRUE(WriteDataSet(root_->string(), *files_, error)) << error;
+  ASSERT_TRUE(WriteDataSet(scratch.string(), *files_, error)) << error;
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(kept));
-  fs::remove(kept);
+  EXPECT_TRUE(fs::exists(scratch / "PIC" / "0.bmp"));
+  fs::remove_all(scratch);
 }
 
 TEST_F(DataSetTest, ObjectPicturesAreOneUnbrokenRunWithMasksOfTheirSize) {
