@@ -50,8 +50,10 @@ Lobby::Lobby(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, L
     : config_(config), visitors_(visitors), log_(log), transport_(transport), board_(board) {}
 
 std::string Lobby::Who(PeerId id, const Peer& peer) const {
-  std::string who = "#" + std::to_string(id) + " " + DottedAddress(peer.address);
-  if (peer.identified) who += " \"" + Printable(peer.name) + "\"";
+  // Appended piece by piece: GCC 12 warns wrongly of an overlap in "#" + text.
+  std::string who = "#";
+  who.append(std::to_string(id)).append(" ").append(DottedAddress(peer.address));
+  if (peer.identified) who.append(" \"").append(Printable(peer.name)).append("\"");
   return who;
 }
 
