@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libasio-dev libcpp-httplib-dev libsqlite3-dev chromium
   g++-mingw-w64-x86-64-posix wine wine64
   xvfb xauth xdotool openbox imagemagick fonts-ipafont-gothic locales
+  pulseaudio pulseaudio-utils
   python3 iproute2
 )
 

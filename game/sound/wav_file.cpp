@@ -44,13 +44,13 @@ bool ParseWavFile(std::span<const uint8_t> file, WavSound& out) {
       ReadFormat(r, f);
       if (!r.Ok()) return false;
       format = f;
-      if (!r.Skip(size - kFormatBytes)) break;
+      if (!r.Skip(size - kFormatBytes)) return false;
     } else if (Is(id, "data") && !data) {
       if (size > r.Remaining()) return false;
       data.emplace(size);
-      r.Bytes(data->data(), size);
+      if (size > 0) r.Bytes(data->data(), size);
     } else if (!r.Skip(size)) {
-      break;
+      return false;
     }
     // RIFF chunks are word-aligned: an odd chunk is followed by a pad byte.
     if (size % 2 == 1 && !r.Skip(1)) break;
@@ -59,6 +59,12 @@ bool ParseWavFile(std::span<const uint8_t> file, WavSound& out) {
   out.format = *format;
   out.data = std::move(*data);
   return true;
+}
+
+bool MixableFormat(const WavFormat& f) {
+  if (f.bits_per_sample != 8 && f.bits_per_sample != 16) return false;
+  if (f.channels == 0 || f.samples_per_second == 0) return false;
+  return f.block_align >= uint32_t{f.channels} * (f.bits_per_sample / 8);
 }
 
 std::string SoundEffectPath(int number) {

@@ -5,47 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "common/bytes.h"
+#include "game/sound/testing/wav_bytes.h"
 
 namespace bkm {
 namespace {
 
-struct Chunk {
-  std::string id;
-  std::vector<uint8_t> body;
-};
+using testing::Chunk;
+using testing::Riff;
 
 std::vector<uint8_t> Format(uint16_t channels, uint32_t rate, uint16_t bits, size_t extra = 0) {
-  std::vector<uint8_t> b;
-  ByteWriter w(b);
-  w.U16(1);
-  w.U16(channels);
-  w.U32(rate);
-  w.U32(rate * channels * bits / 8);
-  w.U16(static_cast<uint16_t>(channels * bits / 8));
-  w.U16(bits);
-  b.resize(b.size() + extra, 0);
-  return b;
-}
-
-// A RIFF file of the chunks, padded to even sizes, with a correct RIFF size
-// unless `size_delta` moves it.
-std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks, int size_delta = 0) {
-  std::vector<uint8_t> body;
-  ByteWriter w(body);
-  w.Bytes("WAVE", 4);
-  for (const Chunk& c : chunks) {
-    w.Bytes(c.id.data(), 4);
-    w.U32(static_cast<uint32_t>(c.body.size()));
-    w.Bytes(c.body.data(), c.body.size());
-    if (c.body.size() % 2) w.U8(0);
-  }
-  std::vector<uint8_t> file;
-  ByteWriter f(file);
-  f.Bytes("RIFF", 4);
-  f.U32(static_cast<uint32_t>(body.size() + size_delta));
-  f.Bytes(body.data(), body.size());
-  return file;
+  return testing::FormatBody(testing::Format(channels, rate, bits), extra);
 }
 
 const std::vector<uint8_t> kSamples = {1, 2, 3, 4, 5, 6};
@@ -104,6 +73,11 @@ TEST(WavFile, RejectsBrokenFilesAndKeepsTheOutput) {
   data_cut[data_cut.size() - kSamples.size() - 4] = 100;  // data size beyond the file
   std::vector<uint8_t> short_fmt = Format(1, 11025, 16);
   short_fmt.resize(14);
+  // A chunk whose size runs past the end of the file, after "data" was taken.
+  std::vector<uint8_t> fmt_cut = Riff({data, fmt});
+  fmt_cut[fmt_cut.size() - 16 - 4] = 40;
+  std::vector<uint8_t> junk_cut = Riff({data, {"junk", {1, 2}}, fmt});
+  junk_cut[12 + 8 + kSamples.size() + 4] = 200;
 
   struct Case {
     const char* name;
@@ -120,6 +94,8 @@ TEST(WavFile, RejectsBrokenFilesAndKeepsTheOutput) {
       {"no fmt", Riff({data})},
       {"fmt shorter than 16 stops the walk", Riff({{"fmt ", short_fmt}, data})},
       {"data runs past the end", data_cut},
+      {"fmt runs past the end", fmt_cut},
+      {"another chunk runs past the end", junk_cut},
   };
   for (const Case& c : cases) {
     WavSound sound;
@@ -127,6 +103,32 @@ TEST(WavFile, RejectsBrokenFilesAndKeepsTheOutput) {
     EXPECT_FALSE(ParseWavFile(c.file, sound)) << c.name;
     EXPECT_EQ(sound.data, std::vector<uint8_t>{42}) << c.name;
   }
+}
+
+TEST(WavFile, MixableFormatsAreThoseTheMixerCanStepThrough) {
+  using testing::Format;
+  struct Case {
+    const char* name;
+    WavFormat format;
+    bool mixable;
+  };
+  WavFormat extensible = Format(2, 48000, 16);
+  extensible.format_tag = 0xFFFE;
+  const std::vector<Case> cases = {
+      {"16-bit mono", Format(1, 11025, 16), true},
+      {"8-bit stereo", Format(2, 22050, 8), true},
+      {"a wider block than the frame", Format(1, 11025, 16, 4), true},
+      {"any format tag", extensible, true},
+      {"block alignment 0", Format(1, 11025, 16, 0), false},
+      {"block narrower than the frame", Format(2, 11025, 16, 2), false},
+      {"no channels", Format(0, 11025, 16, 2), false},
+      {"sample rate 0", Format(1, 0, 16), false},
+      {"24-bit", Format(1, 11025, 24), false},
+      {"32-bit", Format(1, 11025, 32), false},
+      {"4-bit", Format(1, 11025, 4, 1), false},
+      {"0 bits", Format(1, 11025, 0, 1), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MixableFormat(c.format), c.mixable) << c.name;
 }
 
 TEST(WavFile, EffectPaths) {

@@ -1,7 +1,7 @@
 # Sourced by the scripts: a private Wine prefix in the build tree, kept warm,
-# and a private Xvfb display with openbox, so that nothing depends on the
-# machine's own prefix or display.
-#   wine_session_start BUILD_DIR   exports WINEPREFIX, DISPLAY, LANG, ...
+# a private Xvfb display with openbox, and a private sound server with a null
+# sink, so that nothing depends on the machine's own prefix, display or sound.
+#   wine_session_start BUILD_DIR   exports WINEPREFIX, DISPLAY, LANG, PULSE_SERVER, ...
 #   wine_session_stop
 #   wine_quiet_crashes             a crash ends its program at once (done by the start)
 
@@ -42,6 +42,7 @@ wine_session_start() {
   export DISPLAY=":$display"
   openbox >/dev/null 2>&1 &
   WINE_SESSION_OPENBOX=$!
+  wine_sound_start || return 1
 
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     rm -rf "$WINEPREFIX"
@@ -62,9 +63,38 @@ wine_quiet_crashes() {
     </dev/null >/dev/null 2>&1 || true
 }
 
+# A PulseAudio server of the session's own whose one sink is a null sink: it
+# plays in real time, so the programs' wave-out device exists and what they
+# play can be recorded from the sink's monitor. Its socket is a file in a
+# folder of its own under /tmp, reached also from the end-to-end scenarios'
+# own network and mount namespaces.
+wine_sound_start() {
+  WINE_SESSION_PULSE_DIR=$(mktemp -d /tmp/bkm-pulse.XXXXXX) || return 1
+  local socket="$WINE_SESSION_PULSE_DIR/native"
+  # -n: only the modules named here; HOME and the runtime folder its own, so
+  # that it neither reads nor writes the user's.
+  HOME="$WINE_SESSION_PULSE_DIR" XDG_RUNTIME_DIR="$WINE_SESSION_PULSE_DIR" \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+      -L "module-null-sink sink_name=bkm_null" \
+      -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
+      </dev/null >"$WINE_SESSION_PULSE_DIR/server.log" 2>&1 &
+  WINE_SESSION_PULSE=$!
+  export PULSE_SERVER="unix:$socket"
+  for _ in $(seq 1 100); do
+    pactl info </dev/null >/dev/null 2>&1 && return 0
+    kill -0 "$WINE_SESSION_PULSE" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "wine session: the sound server did not start:" >&2
+  cat "$WINE_SESSION_PULSE_DIR/server.log" >&2
+  return 1
+}
+
 wine_session_stop() {
   wineserver -k >/dev/null 2>&1 || true
+  [ -n "${WINE_SESSION_PULSE:-}" ] && kill "$WINE_SESSION_PULSE" 2>/dev/null || true
   [ -n "${WINE_SESSION_OPENBOX:-}" ] && kill "$WINE_SESSION_OPENBOX" 2>/dev/null || true
   [ -n "${WINE_SESSION_XVFB:-}" ] && kill "$WINE_SESSION_XVFB" 2>/dev/null || true
   wait 2>/dev/null || true
+  [ -n "${WINE_SESSION_PULSE_DIR:-}" ] && rm -rf "$WINE_SESSION_PULSE_DIR" || true
 }

@@ -14,6 +14,7 @@
 #include "game/net/room_session.h"
 #include "game/net/win32/winsock_port.h"
 #include "game/shell/game_context.h"
+#include "game/sound/win32/win32_sound.h"
 
 namespace bkm {
 
@@ -69,6 +70,10 @@ struct App {
   FileErrorLog errorLog;
   MessageBoxes messages{&ctx.plain.mainWindow};
   HACCEL accelerators = nullptr;
+
+  // The sound effects and their playback thread, opened after the windows
+  // exist and closed first at shut-down; before every part that plays.
+  Win32Sound audio;
 
   // The room: Winsock posting WM_USER+1 to the main window, and the room
   // session of either role over it.

@@ -4,14 +4,13 @@
 
 namespace bkm {
 
-void SoundCallPoint::Play(int) {
-  // The sound engine's Play (effect number, one pass) plugs in here.
-}
+void SoundCallPoint::Play(int effect) { engine_.Play(effect, 1); }
 
 void LobbyCallPoint::RoomStateChanged(SessionState) { app_.lobby.ReportRoomState(); }
 
 SessionCall::SessionCall(App& app)
     : shell(app.ctx),
+      sound(app.audio.engine),
       lobby(app),
       parts{app.ctx.plain.session,
             app.ctx.world,

@@ -4,16 +4,20 @@
 
 #include "game/session/session.h"
 #include "game/shell/win32/session_shell.h"
+#include "game/sound/sound_engine.h"
 
 namespace bkm {
 
 struct App;
 
-// The sound port while no sound engine is wired: the effect numbers of the
-// battle states arrive here.
+// The sound port: every effect the game makes plays once on the engine.
 class SoundCallPoint : public SoundPort {
  public:
+  explicit SoundCallPoint(SoundEngine& engine) : engine_(engine) {}
   void Play(int effect) override;
+
+ private:
+  SoundEngine& engine_;
 };
 
 // The lobby's side of the battle states: the room's new state for its entry,

@@ -149,7 +149,7 @@ int Run(HINSTANCE instance) {
   LoadSettingsFile(ctx);
   LoadObjectPictures(&app.graphics.objectPictures);
   LoadTankPictures(&app.graphics.bodyPictures, &app.graphics.barrelPictures);
-  // The sound effects are loaded here.
+  app.audio.engine.LoadSoundEffects();
   LoadStartMap(ctx);
 
   WSADATA wsa;
@@ -158,9 +158,12 @@ int Run(HINSTANCE instance) {
   if (!CreateMainWindow(app)) return -1;
   if (!CreateCompanions(app)) return -1;
   SendMessageW(static_cast<HWND>(p.miniMapWindow), kMsgMiniMapInit, 0, 0);
+  // Without a device or a thread the game runs silent.
+  app.audio.engine.Open();
 
   const int result = RunMessageLoop(app);
 
+  app.audio.engine.Close();
   FreeShotTable(ctx.world.shots);
   ReleaseGraphics(app.graphics);
   WSACleanup();
