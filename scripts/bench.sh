@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is needed, builds the benchmarks and runs them: the tick, the
 # receive path against memcpy, the room load scenario, the sprite turns, the
-# mixer and
-# the lobby server under load natively (optimised), the frame scenario under
-# Wine with the generated data.
+# mixer and the lobby server under load natively (optimised), the frame
+# scenario under Wine with the generated data.
 # Each prints what it measured and what it compares with.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
