@@ -104,6 +104,7 @@ void LobbyClient::OnConnectionLost() {
 
 void LobbyClient::CloseConnection() {
   registrationPending_ = false;
+  registrationAsked_ = false;
   identified_ = false;
   parts_.registered = 0;
   if (entryPending_) {
@@ -136,7 +137,7 @@ void LobbyClient::OpenLobby() {
 
 void LobbyClient::RegisterRoom() {
   if (identified_) {
-    Send(CK_LOBBY_REGISTER, {});
+    AskToRegister();
     return;
   }
   // Sent once the lobby's version has been accepted.
@@ -271,14 +272,20 @@ DispatchResult LobbyClient::OnVersion(BodyBytes body) {
   RequestRoomList();
   if (registrationPending_) {
     registrationPending_ = false;
-    Send(CK_LOBBY_REGISTER, {});
+    AskToRegister();
   }
   return DispatchResult::kKeepReading;
 }
 
+void LobbyClient::AskToRegister() {
+  if (Send(CK_LOBBY_REGISTER, {}) == 0) registrationAsked_ = true;
+}
+
 void LobbyClient::OnRegisterAnswer(BodyBytes body) {
   uint32_t verdict = 0;
-  if (!ReadLobbyVerdict(body, verdict)) return;
+  // A verdict that no request of this connection waits for is no verdict.
+  if (!registrationAsked_ || !ReadLobbyVerdict(body, verdict)) return;
+  registrationAsked_ = false;
   if (verdict == 0) {
     parts_.messages.ShowInfoMessage(kRegisterRefused, 0, 0);
     return;

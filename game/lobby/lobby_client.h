@@ -101,6 +101,7 @@ class LobbyClient {
   void OnRegisterAnswer(BodyBytes body);
   int Send(uint16_t kind, const Body& body);
   int SendRoomSetting();
+  void AskToRegister();
   void FailConnect(SocketHandle s);
   void OnConnectFailed();
   void OnConnectionLost();
@@ -115,6 +116,8 @@ class LobbyClient {
   // The version was accepted: the name and the list request have gone out.
   bool identified_ = false;
   bool registrationPending_ = false;
+  // A registration request waits for the lobby's verdict.
+  bool registrationAsked_ = false;
   // An entry request waits for its answer (also while it is reserved).
   bool entryPending_ = false;
   uint32_t lastRefreshMs_ = 0;

@@ -227,7 +227,11 @@ TEST_F(LobbyClientTest, NewLinesGoToTheTopAndAFirstEntryReplacesTheList) {
 }
 
 TEST_F(LobbyClientTest, BadFramesFromTheLobbyAreDropped) {
+  HostARoom();
   ConnectAndIdentify();
+  Deliver(CK_LOBBY_REGISTER, {1, 0, 0, 0});
+  EXPECT_EQ(registered, 0) << "no registration was asked for";
+  EXPECT_EQ(Sent().size(), 2u);
   Body unterminated = EntryBody(Room(0, 1, "A"));
   std::memset(&unterminated[53], 'x', 21);
   Deliver(CK_LOBBY_ROOM_LIST, unterminated);
