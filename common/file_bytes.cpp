@@ -17,15 +17,27 @@ std::FILE* OpenExclusiveForReading(const char* path) {
 #endif
 }
 
+// The size of the open file in 64 bits (a long has 32 on Windows), or -1.
+int64_t FileSize(std::FILE* f) {
+#if defined(_WIN32)
+  if (_fseeki64(f, 0, SEEK_END) != 0) return -1;
+  const int64_t size = _ftelli64(f);
+  return _fseeki64(f, 0, SEEK_SET) == 0 ? size : -1;
+#else
+  if (fseeko(f, 0, SEEK_END) != 0) return -1;
+  const int64_t size = ftello(f);
+  return fseeko(f, 0, SEEK_SET) == 0 ? size : -1;
+#endif
+}
+
 }  // namespace
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, uint64_t maxBytes) {
   std::FILE* f = OpenExclusiveForReading(path);
   if (f == nullptr) return false;
+  const int64_t size = FileSize(f);
+  bool ok = size >= 0 && static_cast<uint64_t>(size) <= maxBytes;
   std::vector<uint8_t> bytes;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
   if (ok) {
     bytes.resize(static_cast<size_t>(size));
     ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();

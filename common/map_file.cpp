@@ -68,7 +68,7 @@ std::vector<uint8_t> SerializeMapFile(const MapData& map) {
 
 int LoadMapFile(const char* path, MapData& out) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) return 0;
+  if (!ReadWholeFile(path, bytes, kMaxMapFileBytes)) return 0;
   return ParseMapFile(bytes, out) ? 1 : 0;
 }
 

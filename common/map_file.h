@@ -43,6 +43,11 @@ static_assert(sizeof(MapObject) == 22);
 constexpr size_t kMapNameBytes = 11;
 constexpr size_t kMapHeadBytes = 23;
 constexpr size_t kMapTailBytes = 4;
+// The most objects a map file may hold: a thousand times the largest map
+// made by hand, and still a few megabytes in memory. A larger file is
+// refused before anything is read from it.
+constexpr uint32_t kMaxMapObjects = uint32_t{1} << 20;
+constexpr uint64_t kMaxMapFileBytes = kMapHeadBytes + uint64_t{kMaxMapObjects} * 22 + kMapTailBytes;
 
 struct MapData {
   char name[kMapNameBytes] = {};

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/bytes.h"
+#include "common/file_bytes.h"
 
 namespace bkm {
 namespace {
@@ -81,6 +82,51 @@ TEST(MapFile, FailedLoadLeavesTheMapUntouched) {
   EXPECT_FALSE(ParseMapFile(FileBytes(3, 3, 5), map));
   EXPECT_EQ(LoadMapFile("no/such/file.mpd", map), 0);
   EXPECT_EQ(SerializeMapFile(map), before);
+}
+
+// A map file of the given size, all zero but for its object count: sparse on
+// the disk, so a size far beyond memory costs nothing.
+std::filesystem::path SparseMapFile(const char* name, uint64_t size, uint32_t announced) {
+  const auto path = std::filesystem::temp_directory_path() / name;
+  std::vector<uint8_t> head(kMapHeadBytes, 0);
+  PutU32(head.data() + 19, announced);
+  EXPECT_TRUE(WriteWholeFile(path.string().c_str(), head));
+  std::filesystem::resize_file(path, size);
+  return path;
+}
+
+TEST(MapFile, AFileLargerThanAnyMapIsRefusedBeforeItIsRead) {
+  const uint64_t largest = kMapHeadBytes + kMaxMapObjects * sizeof(MapObject) + kMapTailBytes;
+  EXPECT_EQ(largest, kMaxMapFileBytes);
+  struct Case {
+    const char* name;
+    uint64_t size;
+    uint32_t announced;
+    int loads;
+  } cases[] = {
+      {"bkm_map_terabyte.mpd", uint64_t{1} << 40, 0, 0},
+      {"bkm_map_largest.mpd", largest, kMaxMapObjects, 1},
+      {"bkm_map_one_more.mpd", largest + sizeof(MapObject), kMaxMapObjects + 1, 0},
+  };
+  for (const Case& c : cases) {
+    const auto path = SparseMapFile(c.name, c.size, c.announced);
+    MapData map = SampleMap();
+    const std::vector<uint8_t> before = SerializeMapFile(map);
+    EXPECT_EQ(LoadMapFile(path.string().c_str(), map), c.loads) << c.name;
+    if (c.loads) {
+      EXPECT_EQ(map.objects.size(), kMaxMapObjects);
+    } else {
+      EXPECT_EQ(SerializeMapFile(map), before) << c.name;
+    }
+    std::filesystem::remove(path);
+  }
+  std::vector<uint8_t> bytes{1, 2, 3};
+  const auto small = SparseMapFile("bkm_small_file", 100, 0);
+  EXPECT_FALSE(ReadWholeFile(small.string().c_str(), bytes, 99));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3})) << "a refused file leaves the buffer";
+  EXPECT_TRUE(ReadWholeFile(small.string().c_str(), bytes, 100));
+  EXPECT_EQ(bytes.size(), 100u);
+  std::filesystem::remove(small);
 }
 
 TEST(MapFile, SaveAndLoadRoundTripThroughARealFile) {

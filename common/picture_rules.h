@@ -29,6 +29,15 @@ inline constexpr int kSniperShellPicture = 3;   // sniper shells
 
 enum class PictureKind { kObject, kTankBody, kTankBarrel };
 
+// The longest side a picture may have. No picture of the game comes near it;
+// within it, the sizes of turned sprites (a side times 1024 in fixed point,
+// rows of 3 bytes a pixel) stay far inside 32 bits. A picture file beyond it
+// is refused as if it did not load.
+inline constexpr int32_t kMaxPictureSide = 8192;
+constexpr bool PictureSizeAllowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
+}
+
 // "PIC\3.bmp", "MASK\body_0.bmp", "PIC\barrel_2.bmp": paths relative to the
 // current directory, with the Windows separator, as the game opens them.
 std::string PicturePath(PictureKind kind, int number);

@@ -113,5 +113,14 @@ TEST(PictureRules, RejectsBrokenHeadersSayingWhy) {
   EXPECT_FALSE(ReadBmpInfo(cut, info));
 }
 
+TEST(PictureRules, PicturesUpToTheLongestSideAreAllowed) {
+  EXPECT_TRUE(PictureSizeAllowed(1, 1));
+  EXPECT_TRUE(PictureSizeAllowed(kMaxPictureSide, kMaxPictureSide));
+  EXPECT_FALSE(PictureSizeAllowed(kMaxPictureSide + 1, 1));
+  EXPECT_FALSE(PictureSizeAllowed(1, kMaxPictureSide + 1));
+  EXPECT_FALSE(PictureSizeAllowed(0, 5));
+  EXPECT_FALSE(PictureSizeAllowed(INT32_MAX, INT32_MAX));
+}
+
 }  // namespace
 }  // namespace bkm

@@ -12,9 +12,12 @@ namespace {
 // Loaded as DIB sections: they draw exactly as device bitmaps do, and
 // selecting one into a memory device context, which every picture drawn costs,
 // is many times cheaper (about 8 us against 50-200 us under Wine).
-HBITMAP LoadBitmapFile(const std::string& path) {
-  return static_cast<HBITMAP>(
-      LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+OwnedBitmap LoadBitmapFile(const std::string& path) {
+  OwnedBitmap bitmap(static_cast<HBITMAP>(
+      LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+  const SIZE size = BitmapSize(bitmap.Get());
+  if (bitmap && !PictureSizeAllowed(size.cx, size.cy)) return {};
+  return bitmap;
 }
 
 void TileBitmap(HDC dc, HBITMAP picture, HBITMAP mask, const Rect& area, const Rect& rect, bool fromRight,
@@ -30,8 +33,8 @@ void TileBitmap(HDC dc, HBITMAP picture, HBITMAP mask, const Rect& area, const R
 }  // namespace
 
 PicturePair LoadPicturePair(PictureKind kind, int number) {
-  PicturePair pair{OwnedBitmap(LoadBitmapFile(PicturePath(kind, number))), {}};
-  if (pair.picture) pair.mask = OwnedBitmap(LoadBitmapFile(MaskPath(kind, number)));
+  PicturePair pair{LoadBitmapFile(PicturePath(kind, number)), {}};
+  if (pair.picture) pair.mask = LoadBitmapFile(MaskPath(kind, number));
   return pair;
 }
 

@@ -33,6 +33,18 @@ TEST(PictureLoading, ListsEndAtTheFirstGapAndMasksAreOptional) {
   EXPECT_FALSE(LoadObjectPictures(nullptr));
 }
 
+TEST(PictureLoading, APictureWithASideBeyondTheLimitIsRefusedAsIfMissing) {
+  PictureFolder folder;
+  folder.Write("PIC\\0.bmp", {10, 20, 30}, kMaxPictureSide, 1);
+  folder.Write("MASK\\0.bmp", {0, 0, 0}, kMaxPictureSide + 1, 1);
+  folder.Write("PIC\\1.bmp", {10, 20, 30}, 1, kMaxPictureSide + 1);
+  PictureList objects;
+  ASSERT_TRUE(LoadObjectPictures(&objects));
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(BitmapSize(objects[0].picture.Get()).cx, kMaxPictureSide);
+  EXPECT_EQ(objects[0].mask.Get(), nullptr);
+}
+
 TEST(PictureLoading, AListReleasesItsBitmapsWhenClearedOrDestroyed) {
   PictureFolder folder;
   for (const char* name : {"PIC\\0.bmp", "MASK\\0.bmp", "PIC\\1.bmp"}) folder.Write(name, {10, 20, 30});

@@ -22,10 +22,16 @@ void ReadText(SettingsStore& store, const char* key, const char* fallback, char 
   CopyText(field, store.GetText(kSetting, key, fallback, N));
 }
 
+// A value without the protection is an older file's password as typed. A
+// protected value that cannot be undone is no password at all: taking its
+// text would make the protected form itself the password.
 void ReadPassword(SettingsStore& store, SecretProtector& protector, const char* key, char (&field)[32]) {
   std::string stored = store.GetText(kSetting, key, "", kProtectedTextCapacity);
-  std::optional<std::string> secret = protector.Unprotect(stored);
-  CopyText(field, secret ? *secret : stored);
+  if (!protector.IsProtected(stored)) {
+    CopyText(field, stored);
+    return;
+  }
+  CopyText(field, protector.Unprotect(stored).value_or(std::string()));
 }
 
 template <typename T>

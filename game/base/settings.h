@@ -62,7 +62,10 @@ class SecretProtector {
  public:
   virtual ~SecretProtector() = default;
   virtual std::string Protect(std::string_view secret) = 0;
-  // The secret, or nothing when `stored` does not carry this protection.
+  // Whether `stored` is in the protected form, whether or not it can be undone.
+  virtual bool IsProtected(std::string_view stored) const = 0;
+  // The secret, or nothing when `stored` is not in the protected form or
+  // cannot be undone (another user's file, a damaged one).
   virtual std::optional<std::string> Unprotect(std::string_view stored) = 0;
 };
 

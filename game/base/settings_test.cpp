@@ -111,6 +111,20 @@ TEST(Settings, PasswordsAreStoredProtectedAndOldPlainValuesStillLoad) {
   EXPECT_STREQ(Load(store).room.password, "open sesame");
 }
 
+// Another user's file or a damaged one: the value carries the protection but
+// cannot be undone. The password is then empty, never the protected text.
+TEST(Settings, APasswordThatCannotBeUndoneLoadsEmpty) {
+  MemorySettingsStore store;
+  store.values[{"SETTING", "Password"}] = "P:#not this user's";
+  store.values[{"SETTING", "RmMngPassword"}] = "P:nimda";
+  Settings s = Load(store);
+  EXPECT_STREQ(s.room.password, "");
+  EXPECT_STREQ(s.room.mngPassword, "admin");
+  ReversingProtector protector;
+  SaveSettings(store, protector, s);
+  EXPECT_EQ((store.values[{"SETTING", "Password"}]), "P:");
+}
+
 TEST(Settings, CommentLineBreaksTravelAsBytesTwoAndThree) {
   MemorySettingsStore store;
   Settings s = Load(store);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace bkm {
@@ -120,6 +122,120 @@ TEST(SpritePixels, SmallTurnIsCounterClockwiseOnTheScreen) {
   EXPECT_GT(right, cy);
   EXPECT_LT(left, cy);
   EXPECT_NEAR(right - left, 16 * std::tan(30 * 3.141592654 / 180), 1.0);  // the slope of 30 degrees
+}
+
+TEST(SpritePixels, OpaqueBoundsHoldEveryByteThatIsNotTransparent) {
+  struct Case {
+    const char* what;
+    uint8_t transparent;
+    std::vector<std::pair<int32_t, int32_t>> opaque;  // pixels set to (9, 9, 9)
+    BlockRect bounds;
+  };
+  const Case cases[] = {
+      {"all transparent", 0, {}, {}},
+      {"one pixel", 0, {{3, 2}}, {3, 2, 1, 1}},
+      {"corners", 255, {{0, 0}, {6, 4}}, {0, 0, 7, 5}},
+      {"a column and a row", 0, {{5, 1}, {2, 3}, {2, 1}}, {2, 1, 4, 3}},
+  };
+  for (const Case& c : cases) {
+    Block b(7, 5, c.transparent);
+    for (auto [i, j] : c.opaque) b.Set(i, j, {9, 9, 9});
+    EXPECT_EQ(OpaqueBounds(b.bytes.data(), 7, 5, b.stride, c.transparent), c.bounds) << c.what;
+  }
+  // A mask pixel that is white but for one byte stops the light it lets through.
+  Block mask(7, 5, 255);
+  mask.Set(4, 4, {255, 254, 255});
+  EXPECT_EQ(OpaqueBounds(mask.bytes.data(), 7, 5, mask.stride, 255), (BlockRect{4, 4, 1, 1}));
+}
+
+// The turn as written down pixel by pixel: each destination pixel is looked
+// up at its inverse position and copied when that lies inside the source.
+void ReferenceTurn(Block& dst, int32_t angle, const Block& src) {
+  const FixedTrig t = FixedCosSin(angle);
+  for (int32_t j = 0; j < dst.h; ++j)
+    for (int32_t i = 0; i < dst.w; ++i) {
+      const int32_t u = i - (dst.w >> 1), v = j - (dst.h >> 1);
+      const int32_t sx = ((u * t.c - v * t.s) >> kFixedShift) + (src.w >> 1);
+      const int32_t sy = ((u * t.s + v * t.c) >> kFixedShift) + (src.h >> 1);
+      if (0 <= sx && sx < src.w && 0 <= sy && sy < src.h) dst.Set(i, j, src.At(sx, sy));
+    }
+}
+
+TEST(SpritePixels, TurnsCopyWhatThePixelByPixelLookUpCopies) {
+  for (auto [w, h] : {std::pair{44, 44}, {32, 48}, {7, 3}, {1, 1}}) {
+    const Block src = Block::Numbered(w, h);
+    for (int32_t angle = -90; angle <= 360; ++angle) {
+      const FrameSize size = angle % 90 == 0 ? FrameSize{w + 2, h + 3} : TurnedFrameSize(w, h, ReduceAngle(angle) % 90);
+      Block expected(size.width, size.height, 0xEE), turned(size.width, size.height, 0xEE);
+      ReferenceTurn(expected, angle, src);
+      TurnPixels(turned.bytes.data(), turned.w, turned.h, turned.stride, angle, src.bytes.data(), w, h, src.stride);
+      ASSERT_EQ(turned.bytes, expected.bytes) << w << "x" << h << " at " << angle;
+    }
+  }
+}
+
+// A w x h frame whose pixels inside `part` are random and opaque, or
+// transparent by chance, and transparent all around.
+Block SparseFrame(int32_t w, int32_t h, const BlockRect& part, uint8_t transparent, uint32_t seed) {
+  Block b(w, h, transparent);
+  for (int32_t j = part.bottom; j < part.bottom + part.height; ++j)
+    for (int32_t i = part.left; i < part.left + part.width; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      if ((seed >> 16) % 4 != 0) b.Set(i, j, {uint8_t(seed >> 8), uint8_t(seed >> 16), uint8_t(seed >> 24)});
+    }
+  return b;
+}
+
+Block Part(const Block& frame, const BlockRect& rect) {
+  Block part(rect.width, rect.height);
+  CopyBlockPart(part.bytes.data(), part.stride, frame.bytes.data(), frame.stride, rect);
+  return part;
+}
+
+// The turns of a frame's opaque part are the opaque parts of the turns of the
+// whole frame, and around them the turned frame is transparent: a sprite may
+// keep only its frames' opaque parts.
+TEST(SpritePixels, TurnsOfTheOpaquePartAreTheTurnedFramesOpaqueParts) {
+  const struct {
+    int32_t w, h;
+    BlockRect part;
+  } shapes[] = {{44, 44, {13, 14, 26, 16}}, {32, 32, {1, 5, 30, 22}}, {20, 9, {0, 0, 20, 9}}, {9, 20, {8, 19, 1, 1}}};
+  uint32_t seed = 1;
+  for (const auto& shape : shapes) {
+    for (uint8_t transparent : {uint8_t{0}, uint8_t{255}}) {
+      const Block frame = SparseFrame(shape.w, shape.h, shape.part, transparent, ++seed);
+      const BlockRect opaque = OpaqueBounds(frame.bytes.data(), frame.w, frame.h, frame.stride, transparent);
+      const Block kept = Part(frame, opaque);
+      for (int32_t angle = 1; angle <= 89; angle += 4) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " at " + std::to_string(angle));
+        const FrameSize size = TurnedFrameSize(shape.w, shape.h, angle);
+        Block whole(size.width, size.height, transparent);
+        TurnPixels(whole.bytes.data(), whole.w, whole.h, whole.stride, 360 - angle, frame.bytes.data(), frame.w,
+                   frame.h, frame.stride);
+        const BlockRect written = TurnedOpaquePart(size.width, size.height, 360 - angle, kept.bytes.data(), opaque,
+                                                   frame.w, frame.h, kept.stride, transparent);
+        ASSERT_EQ(written, OpaqueBounds(whole.bytes.data(), whole.w, whole.h, whole.stride, transparent));
+        Block fromPart(std::max(written.width, 1), std::max(written.height, 1), transparent);
+        TurnPixels(fromPart.bytes.data(), written, fromPart.stride, size.width, size.height, 360 - angle,
+                   kept.bytes.data(), opaque, frame.w, frame.h, kept.stride);
+        for (int32_t j = 0; j < whole.h; ++j)
+          for (int32_t i = 0; i < whole.w; ++i) {
+            const bool inside = i >= written.left && i < written.left + written.width && j >= written.bottom &&
+                                j < written.bottom + written.height;
+            const std::array<uint8_t, 3> clear{transparent, transparent, transparent};
+            ASSERT_EQ(whole.At(i, j), inside ? fromPart.At(i - written.left, j - written.bottom) : clear)
+                << i << "," << j;
+          }
+      }
+      const Block turned = QuarterTurn(frame);
+      const BlockRect turnedOpaque = OpaqueBounds(turned.bytes.data(), turned.w, turned.h, turned.stride, transparent);
+      ASSERT_EQ(QuarterTurnedRect(opaque, frame.h), turnedOpaque) << shape.w << "x" << shape.h;
+      const Block keptTurned = QuarterTurn(kept);
+      const Block turnedKept = Part(turned, turnedOpaque);
+      for (int32_t j = 0; j < turnedKept.h; ++j)
+        for (int32_t i = 0; i < turnedKept.w; ++i) ASSERT_EQ(keptTurned.At(i, j), turnedKept.At(i, j));
+    }
+  }
 }
 
 }  // namespace

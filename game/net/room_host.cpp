@@ -54,6 +54,13 @@ void RoomHost::OnRoomSocketEvent(SocketHandle s, uint16_t event, uint16_t) {
     case kSocketClose: OnClientClosed(s); break;
     default: break;  // connect belongs to a client; anything else is ignored
   }
+  DropOverBoundClients();
+}
+
+void RoomHost::DropOverBoundClients() {
+  // Other sockets of the framing layer (the lobby's) are their owners' to close.
+  for (SocketHandle s : parts_.wire.OverBoundSockets())
+    if (table_.ConnectionPositionBySocket(s) >= 0) OnClientClosed(s);
 }
 
 void RoomHost::OnClientReadable(SocketHandle s) {

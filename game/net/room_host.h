@@ -55,6 +55,10 @@ class RoomHost : public FrameDispatcher {
   int AcceptClient(Connection& out);
   // Shut down, closed and removed; the player list is left alone.
   void CloseConnection(SocketHandle s);
+  // Every client whose peer let more than the send queue's bound wait is
+  // dropped as if its connection had closed. Runs after each room socket
+  // event and once a second, never inside a walk over the table.
+  void DropOverBoundClients();
   void RemoveConnectionBySocket(SocketHandle s);
   void RemoveConnectionByPlayer(uint16_t playerId);
   uint16_t NewPlayerId() const;

@@ -367,28 +367,50 @@ TEST_F(RoomHostTest, MisbehavingPeersHurtNobodyElse) {
   EXPECT_EQ(FindPlayer(world.players, 4), nullptr);
 }
 
+// The host sends frames of 60,000 bytes to a client that reads nothing,
+// while `more` says so; what was accepted, in order.
+std::vector<uint8_t> SendUnread(Wire& wire, SocketHandle s, const std::function<bool(uint32_t)>& more) {
+  std::vector<uint8_t> accepted;
+  for (uint32_t i = 0; more(i); ++i) {
+    std::vector<uint8_t> body(60000, static_cast<uint8_t>(i));
+    if (wire.SendFrame(s, CK_CHAT, 60000, body.data()) != 0) break;
+    const std::vector<uint8_t> frame = FrameBytes(1, CK_CHAT, body);
+    accepted.insert(accepted.end(), frame.begin(), frame.end());
+  }
+  return accepted;
+}
+
 TEST_F(RoomHostTest, FramesTheSocketCannotTakeAtOnceFollowOnTheWriteEvent) {
   LoopbackClient& c = Enter();
   c.received.clear();
   SocketHandle s = host->Connections().Entries()[0].socket;
-  // The client reads nothing while the host sends far more than the socket
-  // buffers hold.
-  std::vector<std::vector<uint8_t>> sent;
-  int refused = 0;
-  for (uint32_t i = 0; i < 200; ++i) {
-    std::vector<uint8_t> body(60000, static_cast<uint8_t>(i));
-    if (wire.SendFrame(s, CK_CHAT, 60000, body.data()) == 0)
-      sent.push_back(FrameBytes(1, CK_CHAT, body));
-    else
-      ++refused;
-  }
-  EXPECT_GT(wire.QueuedBytes(s), 0u);
-  EXPECT_GT(refused, 0) << "the queue is bounded";
-  std::vector<uint8_t> expected;
-  for (const auto& f : sent) expected.insert(expected.end(), f.begin(), f.end());
+  // Past what the socket buffers hold, but within the send queue's bound.
+  const std::vector<uint8_t> expected = SendUnread(wire, s, [&](uint32_t i) {
+    return i < 1000 && wire.QueuedBytes(s) + 2 * 60010 <= SendQueues::kMaxQueuedBytes;
+  });
+  ASSERT_GT(wire.QueuedBytes(s), 0u);
   ASSERT_TRUE(PumpUntil([&] { return c.received.size() >= expected.size(); }));
   EXPECT_TRUE(c.received == expected) << "every accepted frame arrives whole and in order";
   EXPECT_EQ(wire.QueuedBytes(s), 0u);
+  EXPECT_EQ(host->Connections().Size(), 1u);
+}
+
+TEST_F(RoomHostTest, AClientThatLetsMoreThanTheBoundWaitIsDroppedAsIfItHadLeft) {
+  LoopbackClient& stuck = Enter();
+  LoopbackClient& reading = Enter();
+  SocketHandle s = host->Connections().Entries()[0].socket;
+  SendUnread(wire, s, [](uint32_t i) { return i < 1000; });
+  ASSERT_EQ(wire.OverBoundSockets(), std::vector<SocketHandle>{s});
+  EXPECT_LE(wire.QueuedBytes(s), SendQueues::kMaxQueuedBytes);
+  // The next event of any room socket drops it, and the upkeep timer would.
+  reading.Send(FrameBytes(2, CK_CHAT, {2, 0, 255, 3, 'a', 'b', 'c'}));
+  ASSERT_TRUE(PumpUntil([&] { return host->Connections().Size() == 1; }));
+  EXPECT_EQ(host->Connections().Entries()[0].playerId, 2);
+  EXPECT_EQ(FindPlayer(world.players, 1), nullptr) << "in the room the player leaves";
+  EXPECT_NE(FindPlayer(world.players, 2), nullptr);
+  EXPECT_GE(shell.broadcasts, 1);
+  EXPECT_TRUE(wire.OverBoundSockets().empty());
+  EXPECT_TRUE(PumpUntil([&] { return stuck.closedByPeer; }));
 }
 
 }  // namespace

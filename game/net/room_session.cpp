@@ -86,6 +86,7 @@ void RoomSession::OwnTankChanged() {
 }
 
 void RoomSession::OnUpkeepTimer() {
+  if (Hosting()) host_.DropOverBoundClients();
   // The host's keep-alive outside a running battle and the client's settings
   // request go here.
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/net/frame.h"
 #include "game/net/send_queue.h"
@@ -67,6 +68,9 @@ class Wire {
   // Drops what was queued for a socket that is closed.
   void ForgetSocket(SocketHandle s) { queues_.Forget(s); }
   size_t QueuedBytes(SocketHandle s) const { return queues_.QueuedBytes(s); }
+  // The sockets whose peer let more than the send queue's bound wait; each
+  // refuses every frame from then on, and its connection is to be dropped.
+  std::vector<SocketHandle> OverBoundSockets() const { return queues_.OverBound(); }
 
   uint8_t NextFrameNumber() const { return frameNumber_; }
   SocketPort& Port() { return port_; }

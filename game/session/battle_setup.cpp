@@ -1,8 +1,10 @@
 #include "game/session/battle_setup.h"
 
 #include <cstring>
+#include <cstdint>
 #include <optional>
 
+#include "common/geometry.h"
 #include "game/world/player_list.h"
 
 namespace bkm {
@@ -18,16 +20,21 @@ bool OwnsBase(const World& world, uint8_t team) {
   return false;
 }
 
+bool AnyFreeBase(const World& world, int teams) {
+  for (int b = 0; b < teams; ++b)
+    if (world.map.objects[world.teamBases[b]].team == kNoTeam) return true;
+  return false;
+}
+
 // Every player's team gets one of the first `teams` bases at random; then each
 // of the first `teams` areas takes the team of the first of those bases that
 // it overlaps.
 void AssignBasesAndAreas(World& world, int teams) {
   for (const Player& p : world.players) {
     // A team number outside 0-19 is not counted among the teams and gets no
-    // base: with it the pick below could find every base taken.
-    if (p.team >= kTeamCount || OwnsBase(world, p.team)) continue;
-    // The bases hold at least `teams` entries and there are at most `teams`
-    // distinct counted teams, so a base without a team is always left.
+    // base. A team beyond the count (the count must be as old as the player
+    // list) finds every base taken and gets none either.
+    if (p.team >= kTeamCount || OwnsBase(world, p.team) || !AnyFreeBase(world, teams)) continue;
     size_t pick;
     do {
       pick = world.teamBases[static_cast<size_t>(world.random.Next() % teams)];
@@ -47,7 +54,8 @@ void AssignBasesAndAreas(World& world, int teams) {
 }
 
 Box MapLessBorder(const MapData& map) {
-  return {kMapBorder, kMapBorder, map.width - kMapBorder, map.height - kMapBorder};
+  return {kMapBorder, kMapBorder, ClampToInt32(int64_t{map.width} - kMapBorder),
+          ClampToInt32(int64_t{map.height} - kMapBorder)};
 }
 
 bool FreeSpot(const World& world, const Player& player, Position spot) {
@@ -57,11 +65,12 @@ bool FreeSpot(const World& world, const Player& player, Position spot) {
 }
 
 std::optional<Position> TryRegion(World& world, const Player& player, const Box& region) {
-  const int32_t width = region.right - region.left, height = region.bottom - region.top;
+  // Regions from a map file may span all of 32 bits.
+  const int64_t width = int64_t{region.right} - region.left, height = int64_t{region.bottom} - region.top;
   if (width <= 0 || height <= 0) return std::nullopt;
   for (int i = 0; i < kPlacementTries; ++i) {
-    const int32_t x = region.left + world.random.Next() % width;
-    const int32_t y = region.top + world.random.Next() % height;
+    const int64_t x = region.left + world.random.Next() % width;
+    const int64_t y = region.top + world.random.Next() % height;
     const Position spot{static_cast<double>(x), static_cast<double>(y)};
     if (FreeSpot(world, player, spot)) return spot;
   }
@@ -99,7 +108,8 @@ Position PlacementSpot(World& world, const Player& player) {
   if (std::memcmp(&whole, &region, sizeof region) != 0) {
     if (auto spot = TryRegion(world, player, whole)) return *spot;
   }
-  return {region.left + (region.right - region.left) / 2.0, region.top + (region.bottom - region.top) / 2.0};
+  return {(static_cast<double>(region.left) + region.right) / 2.0,
+          (static_cast<double>(region.top) + region.bottom) / 2.0};
 }
 
 void SetUpBattle(World& world, BattleSenders& senders) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <set>
 
 #include "game/world/player_list.h"
@@ -140,6 +142,24 @@ TEST(PlacementSpot, DegenerateRegionsEndWithAFallback) {
   }
 }
 
+// Maps and areas as wide as 32 bits go: the placement works in 64 bits.
+TEST(PlacementSpot, RegionsAtTheEndsOf32BitsPlaceWithoutOverflow) {
+  World everywhere = WorldWith(Map(INT32_MAX, INT32_MAX, {Object(ObjectKind::kTeamBase, 100, 100, 150, 150, 40),
+                                                          Object(ObjectKind::kTeamArea, INT32_MIN, INT32_MIN,
+                                                                 INT32_MAX, INT32_MAX)}),
+                               {{0, 0}}, 4);
+  testing::RecordingSessionPorts senders;
+  SetUpBattle(everywhere, senders);
+  ExpectFreeSpot(everywhere, everywhere.players[0]);
+
+  for (MapData map : {Map(INT32_MIN, INT32_MIN), Map(INT32_MAX, 20)}) {
+    World w = WorldWith(map, {{0, 0}}, 4);
+    SetUpBattle(w, senders);
+    EXPECT_TRUE(std::isfinite(w.players[0].x)) << map.width;
+    EXPECT_TRUE(std::isfinite(w.players[0].y)) << map.width;
+  }
+}
+
 TEST(SetUpBattle, ATeamNumberOutsideTheTeamsGetsNoBaseAndEnds) {
   MapData map = Map(1000, 1000, {Object(ObjectKind::kTeamBase, 100, 100, 150, 150, 40),
                                  Object(ObjectKind::kTeamArea, 50, 50, 300, 300)});
@@ -150,6 +170,19 @@ TEST(SetUpBattle, ATeamNumberOutsideTheTeamsGetsNoBaseAndEnds) {
   EXPECT_EQ(w.map.objects[0].team, 0);
   EXPECT_EQ(w.map.objects[1].team, 0);
   EXPECT_TRUE(Inside(w.map.objects[1], w.players[0]));
+}
+
+TEST(SetUpBattle, TeamsBeyondAStaleCountFindNoFreeBaseAndTheSetupEnds) {
+  MapData map = Map(1000, 1000, {Object(ObjectKind::kTeamBase, 100, 100, 150, 150, 40),
+                                 Object(ObjectKind::kTeamArea, 50, 50, 300, 300),
+                                 Object(ObjectKind::kTeamBase, 700, 700, 750, 750, 40),
+                                 Object(ObjectKind::kTeamArea, 650, 650, 900, 900)});
+  World w = WorldWith(map, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 9);
+  w.teamsAtStart = 2;  // counted before two teams entered
+  testing::RecordingSessionPorts senders;
+  SetUpBattle(w, senders);
+  EXPECT_EQ((std::set<uint8_t>{w.map.objects[0].team, w.map.objects[2].team}), (std::set<uint8_t>{0, 1}));
+  for (const Player& p : w.players) ExpectFreeSpot(w, p);
 }
 
 }  // namespace

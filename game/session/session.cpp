@@ -100,12 +100,17 @@ bool StartBattle(SessionParts& parts) {
     if (!parts.shell.AskYesNo(kConfirmCaption, kAloneText)) return false;
   }
   parts.senders.BroadcastPlayerList();
+  // Each question is a modal box, while which socket events are handled:
+  // players enter, leave and change team. So the teams are counted again
+  // after every question, and the battle is set up for the room as it is.
   w.teamsAtStart = TeamCount(w.players);
   if (w.teamsAtStart == 1 && w.players.size() > 1 && !parts.shell.AskYesNo(kConfirmCaption, kOneTeamText)) {
     return false;
   }
   RebuildTeamLists(w);
+  w.teamsAtStart = TeamCount(w.players);
   if (TooManyTeamsForMap(w) && !parts.shell.AskYesNo(kTooManyTeamsCaption, kTooManyTeamsText)) return false;
+  w.teamsAtStart = TeamCount(w.players);
 
   ZeroBattleFields(w.players);
   ResetForBattle(parts);

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <utility>
+
 #include "game/world/player_list.h"
 #include "game/session/testing/recording_ports.h"
 #include "game/world/testing/world_fixtures.h"
@@ -40,6 +44,13 @@ struct Room {
   World world;
   RecordingSessionPorts ports;
 };
+
+// Two team bases, each in a team area of its own.
+MapData TwoBasesAndAreas() {
+  return Map(1000, 1000,
+             {Object(ObjectKind::kTeamBase, 100, 100, 150, 150, 50), Object(ObjectKind::kTeamArea, 90, 90, 300, 300),
+              Object(ObjectKind::kTeamBase, 800, 800, 850, 850, 50), Object(ObjectKind::kTeamArea, 700, 700, 900, 900)});
+}
 
 TEST(EnterState, SetsMenuTitleAndTellsTheLobby) {
   Room room;
@@ -118,11 +129,7 @@ TEST(StartBattle, AloneAsksFirstThenCountsDownRunsAndEndsByCommand) {
 
 TEST(StartBattle, EachConfirmationAnsweredNoRefusesTheStart) {
   // Two teams' worth of bases and areas on the third case's map.
-  MapData twoOfEach = Map(1000, 1000,
-                          {Object(ObjectKind::kTeamBase, 100, 100, 150, 150, 50),
-                           Object(ObjectKind::kTeamArea, 90, 90, 300, 300),
-                           Object(ObjectKind::kTeamBase, 800, 800, 850, 850, 50),
-                           Object(ObjectKind::kTeamArea, 700, 700, 900, 900)});
+  const MapData twoOfEach = TwoBasesAndAreas();
   struct Case {
     const char* what;
     Room room;
@@ -211,6 +218,45 @@ TEST(StartBattle, ResetsTheBattleFieldsAndRestoresTheMap) {
     EXPECT_EQ(p.sniperMode, 0);
     EXPECT_EQ(+p.scopeDistance, 300);
     EXPECT_EQ(p.hitPoints, room.world.setting.hp);
+  }
+}
+
+// The questions are modal boxes: players enter, leave and change team while
+// one is open, and the battle is set up for the room as it is after the last.
+TEST(StartBattle, TeamsAreCountedAfterTheQuestionsDuringWhichPlayersMayEnter) {
+  const MapData twoOfEach = TwoBasesAndAreas();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, uint8_t>> before;
+    std::function<void(PlayerList&)> meanwhile;
+    int teams;
+    bool basesOwned;
+  };
+  const Case cases[] = {
+      {"a second team enters during the one-team question", {{0, 0}, {1, 0}},
+       [](PlayerList& p) { AdmitPlayer(p, 2, "late", 10).team = 2; }, 2, true},
+      {"a player changes team during the one-team question", {{0, 0}, {1, 0}},
+       [](PlayerList& p) { p[1].team = 1; }, 2, true},
+      {"two teams enter during the question of the map's teams", {{0, 0}, {1, 1}, {2, 2}},
+       [](PlayerList& p) {
+         AdmitPlayer(p, 3, "late", 10).team = 3;
+         AdmitPlayer(p, 4, "late", 10).team = 4;
+       },
+       5, false},
+  };
+  for (const Case& c : cases) {
+    Room room(c.before, twoOfEach);
+    bool once = true;
+    room.ports.whileAsking = [&] {
+      if (std::exchange(once, false)) c.meanwhile(room.world.players);
+    };
+    SessionParts parts = room.Parts();
+    ASSERT_TRUE(StartBattle(parts)) << c.what;
+    EXPECT_EQ(room.world.teamsAtStart, c.teams) << c.what;
+    std::set<uint8_t> owners;
+    for (size_t b : room.world.teamBases) owners.insert(room.world.map.objects[b].team);
+    EXPECT_EQ(owners.count(kNoTeam) == 0, c.basesOwned) << c.what;
+    EXPECT_EQ(room.world.shots.slots.size(), 5u * room.world.players.size()) << c.what;
   }
 }
 

@@ -1,6 +1,9 @@
 #include "game/world/collision.h"
 
 #include <algorithm>
+#include <climits>
+
+#include "common/geometry.h"
 
 namespace bkm {
 
@@ -12,6 +15,23 @@ int Side(PixelPoint p, PixelPoint q, PixelPoint r) {
   __int128 t = __int128{r.y - int64_t{p.y}} * (int64_t{p.x} - q.x) +
                __int128{int64_t{p.x} - r.x} * (int64_t{p.y} - q.y);
   return (t > 0) - (t < 0);
+}
+
+constexpr int kTankHitHalf = 12;
+
+// A position truncated towards zero in 64 bits, where a map's 32-bit edges
+// and a box's size add without overflow. Beyond +-2^62 and for NaN (never a
+// real position) the value is marked as beyond 32 bits.
+int64_t TruncatedWide(double v, bool& beyond) {
+  constexpr double kLimit = 4611686018427387904.0;  // 2^62
+  if (v > -kLimit && v < kLimit) return static_cast<int64_t>(v);
+  beyond = true;
+  return v > 0 ? int64_t{1} << 62 : v < 0 ? -(int64_t{1} << 62) : 0;
+}
+
+int32_t Clamped(int64_t v, bool& beyond) {
+  if (v < INT32_MIN || v > INT32_MAX) beyond = true;
+  return ClampToInt32(v);
 }
 
 // Both values strictly beyond the span [lo, hi] on the same side.
@@ -34,19 +54,22 @@ bool Blocks(const MapObject& o, bool shellMode) {
   return true;  // unknown kinds block like obstacles
 }
 
-Box BoxAt(Position centre, int w, int h) {
-  int32_t left = static_cast<int32_t>(centre.x - w / 2);
-  int32_t top = static_cast<int32_t>(centre.y - h / 2);
-  return {left, top, left + w, top + h};
+Box BoxAt(Position centre, int w, int h, bool* beyond32Bits) {
+  bool beyond = false;
+  const int64_t left = TruncatedWide(centre.x - w / 2, beyond);
+  const int64_t top = TruncatedWide(centre.y - h / 2, beyond);
+  const Box box{Clamped(left, beyond), Clamped(top, beyond), Clamped(left + w, beyond), Clamped(top + h, beyond)};
+  if (beyond32Bits != nullptr) *beyond32Bits = beyond;
+  return box;
 }
 
-Box TankHitBox(Position centre) {
-  int32_t left = static_cast<int32_t>(centre.x - 12.0);
-  int32_t top = static_cast<int32_t>(centre.y - 12.0);
-  return {left, top, static_cast<int32_t>(left + 24.0), static_cast<int32_t>(top + 24.0)};
-}
+// The same box as BoxAt gives: the edges truncated from centre - 12, then 24 on.
+Box TankHitBox(Position centre) { return BoxAt(centre, 2 * kTankHitHalf, 2 * kTankHitHalf); }
 
-PixelPoint Truncated(Position p) { return {static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)}; }
+PixelPoint Truncated(Position p) {
+  bool beyond = false;
+  return {Clamped(TruncatedWide(p.x, beyond), beyond), Clamped(TruncatedWide(p.y, beyond), beyond)};
+}
 
 bool Overlap(const Box& a, const Box& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -67,7 +90,7 @@ bool SweepHitsBox(PixelPoint a, PixelPoint b, const Box& box) {
 }
 
 Sweep::Sweep(Position to, Position from, int w, int h)
-    : box(BoxAt(to, w, h)), head(Truncated(to)), tail(Truncated(from)) {
+    : box(BoxAt(to, w, h, &beyond32Bits)), head(Truncated(to)), tail(Truncated(from)) {
   hull = {std::min({box.left, head.x, tail.x}), std::min({box.top, head.y, tail.y}),
           std::max({box.right, head.x, tail.x}), std::max({box.bottom, head.y, tail.y})};
 }
@@ -86,10 +109,12 @@ bool LeavesMap(const MapData& map, const Box& b) {
   return b.left < 0 || b.top < 0 || b.right > map.width || b.bottom > map.height;
 }
 
+bool LeavesMap(const MapData& map, const Sweep& sweep) { return sweep.beyond32Bits || LeavesMap(map, sweep.box); }
+
 Box ObjectBox(const MapObject& o) { return {o.left, o.top, o.right, o.bottom}; }
 
 int32_t ObjectTest(const MapData& map, const Sweep& sweep, bool shellMode) {
-  if (LeavesMap(map, sweep.box)) return kOutsideMap;
+  if (LeavesMap(map, sweep)) return kOutsideMap;
   for (size_t i = 0; i < map.objects.size(); ++i) {
     const MapObject& o = map.objects[i];
     if (sweep.Hits(ObjectBox(o)) && Blocks(o, shellMode)) {

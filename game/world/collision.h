@@ -32,10 +32,13 @@ struct Position {
 
 constexpr int kTankBoxSize = 2 * kTankHalfSize;  // 30: moving and spawning
 
-// The w x h box centred on `centre`: edges truncated towards zero.
-Box BoxAt(Position centre, int w, int h);
+// The w x h box centred on `centre`: edges truncated towards zero, worked
+// out in 64 bits and clamped into 32; `beyond32Bits`, when given, says
+// whether an edge had to be clamped (such a box lies outside every map).
+Box BoxAt(Position centre, int w, int h, bool* beyond32Bits = nullptr);
 // The 24 x 24 square in which a tank is hit and blocks other tanks.
 Box TankHitBox(Position centre);
+// Truncated towards zero and clamped into 32 bits (NaN gives 0).
 PixelPoint Truncated(Position p);
 
 // Boxes that only touch do not overlap.
@@ -51,6 +54,7 @@ struct Sweep {
   // Overlaps `box` at its new place, or its path crosses it.
   bool Hits(const Box& box) const;
 
+  bool beyond32Bits = false;  // an edge of `box` was clamped
   Box box;
   PixelPoint head, tail;  // truncated new and old centres
   Box hull;          // closed bounds of box and path, for a quick reject
@@ -64,6 +68,8 @@ constexpr uint16_t kNoHit = 65535;
 Box ObjectBox(const MapObject& object);
 // Whether `box` reaches outside the map's width and height.
 bool LeavesMap(const MapData& map, const Box& box);
+// The same for the box at the sweep's new centre, which may lie beyond 32 bits.
+bool LeavesMap(const MapData& map, const Sweep& sweep);
 
 // Whether a live object in its present state stops a tank, or in shell mode a
 // shell: hollows stop only tanks, destroyed obstacles and bases without a team

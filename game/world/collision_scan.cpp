@@ -67,7 +67,7 @@ ObjectScan::Candidates ObjectScan::Blocking(const MapData& map, bool shellMode) 
 ObjectScan::ObjectScan(const MapData& map) : tanks_(Blocking(map, false)), shells_(Blocking(map, true)) {}
 
 int32_t ObjectScan::Test(const MapData& map, const Sweep& sweep, bool shellMode) const {
-  if (LeavesMap(map, sweep.box)) return kOutsideMap;
+  if (LeavesMap(map, sweep)) return kOutsideMap;
   const Candidates& c = shellMode ? shells_ : tanks_;
   size_t i = c.bounds.FirstNear(sweep.hull, [&](size_t k) {
     const MapObject& o = map.objects[c.index[k]];

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <vector>
+
 #include "game/world/testing/world_fixtures.h"
 
 namespace bkm {
@@ -22,6 +26,43 @@ TEST(BoxAt, TruncatesTowardsZeroAroundTheIntegerHalf) {
   Box hit = TankHitBox({100.5, 100.5});
   EXPECT_EQ((std::vector<int32_t>{hit.left, hit.top, hit.right, hit.bottom}),
             (std::vector<int32_t>{88, 88, 112, 112}));
+}
+
+// A map's width, height and objects are taken as a file or a host gives them,
+// anywhere in 32 bits, and a tank may be placed or pushed to their edges.
+TEST(BoxAt, EdgesBeyond32BitsAreClampedAndSuchABoxLeavesEveryMap) {
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+  struct Case {
+    Position centre;
+    int size;
+    Box box;
+  } cases[] = {
+      {{2147483639.0, 100.0}, 30, {2147483624, 85, kMax, 115}},
+      {{-2147483640.0, -2147483640.0}, 30, {kMin, kMin, -2147483625, -2147483625}},
+      {{1e300, -1e300}, 30, {kMax, kMin, kMax, kMin}},
+      {{std::nan(""), 0.5}, 24, {0, -11, 24, 13}},
+  };
+  for (const Case& c : cases) {
+    const Box b = BoxAt(c.centre, c.size, c.size);
+    EXPECT_EQ((std::vector<int32_t>{b.left, b.top, b.right, b.bottom}),
+              (std::vector<int32_t>{c.box.left, c.box.top, c.box.right, c.box.bottom}))
+        << c.centre.x << "," << c.centre.y;
+    const Box hit = TankHitBox(c.centre);
+    EXPECT_LE(hit.left, hit.right);
+  }
+  EXPECT_EQ(Truncated({1e300, -1e300}).x, kMax);
+  EXPECT_EQ(Truncated({1e300, -1e300}).y, kMin);
+  EXPECT_EQ(Truncated({-2147483648.9, 2147483647.9}).x, kMin);
+  EXPECT_EQ(Truncated({-2147483648.9, 2147483647.9}).y, kMax);
+
+  // The widest map: a box reaching past its right edge leaves it, though
+  // the edge it reaches cannot be written in 32 bits.
+  const MapData wide = Map(kMax, kMax);
+  EXPECT_EQ(ObjectTest(wide, Still(2147483639.0, 1000), false), kOutsideMap);
+  EXPECT_EQ(ObjectTest(wide, Still(1000, 2147483632.9), false), kNothingHit);
+  EXPECT_EQ(ObjectTest(wide, Still(1000, 2147483633.0), false), kOutsideMap);
+  EXPECT_EQ(ObjectTest(wide, Still(std::nan(""), 1000), false), kOutsideMap);
+  EXPECT_EQ(ObjectTest(wide, Still(1e300, 1000), false), kOutsideMap);
 }
 
 TEST(Overlap, TouchingBoxesDoNotOverlap) {

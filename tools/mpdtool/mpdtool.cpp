@@ -27,8 +27,8 @@ bool IsText(const std::string& path) { return path.size() >= 5 && path.compare(p
 // a map file breaks.
 bool LoadAny(const std::string& path, MapData& map, std::vector<Finding>& findings) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path.c_str(), bytes)) {
-    findings.push_back({Severity::kError, "cannot read " + path});
+  if (!ReadWholeFile(path.c_str(), bytes, IsText(path) ? kMaxWholeFileBytes : kMaxMapFileBytes)) {
+    findings.push_back({Severity::kError, "cannot read " + path + " (missing, unreadable or too large)"});
     return false;
   }
   if (IsText(path)) {

@@ -1,7 +1,8 @@
 // A timed scenario under Wine with the generated data: the rebuild of every
 // tank sprite for 20 players, and full frames of the largest map with 20
 // tanks and 200 shells in view. Prints each figure with what it is measured
-// against: the 1,000 ms count-down step (goal: under 50 ms) and the 33 ms
+// against: the 1,000 ms count-down step (goals: a rebuild from nothing under
+// 50 ms, a joining player under 10 ms), 100 MiB of sprites, and the 33 ms
 // draw interval (goal: under 25 %).
 //
 //   graphics_frame_scenario <data folder> [frames] [picture folder]
@@ -31,7 +32,9 @@ namespace bkm {
 namespace {
 
 constexpr double kCountDownStepMs = 1000;
-constexpr double kJoinGoalMs = 50;
+constexpr double kRebuildGoalMs = 50;
+constexpr double kJoinGoalMs = 10;
+constexpr double kMemoryGoalMiB = 100;
 constexpr double kDrawIntervalMs = 33;
 constexpr int kPlayers = 20;
 constexpr int kShells = 200;
@@ -157,10 +160,27 @@ void SaveLoneBattle(GraphicsState& g, HWND window, RecordingHost& host, const st
   SaveFrame(g, folder + "\\beta_sniper.bmp");
 }
 
-// Where a from-scratch rebuild spends its time: making the tinted and
-// numbered pictures with GDI, reading them into frame 0, and the turns.
+// Where a rebuild from nothing spends its time: making the tinted and
+// numbered pictures with GDI, turning the masks of the tank types in use
+// (once each, shared by every slot of the type), reading the pictures into
+// frame 0, and turning them.
 void PrintRebuildBreakdown(const GraphicsState& g, const World& world) {
-  double make = 0, create = 0, turn = 0;
+  double make = 0, masks = 0, create = 0, turn = 0;
+  std::vector<std::pair<HBITMAP, std::shared_ptr<TurnedBlocks>>> turnedMasks;
+  const auto maskOf = [&](HBITMAP mask) -> std::shared_ptr<const TurnedBlocks> {
+    if (mask == nullptr) return nullptr;
+    for (const auto& [source, turned] : turnedMasks)
+      if (source == mask) return turned;
+    const double t = NowMs();
+    auto turned = std::make_shared<TurnedBlocks>(kMaskTransparent);
+    const MemoryDc dc(nullptr);
+    const SIZE size = BitmapSize(mask);
+    turned->ReadFrameZero(dc.Get(), mask, size.cx, size.cy);
+    turned->AddAllTurns();
+    masks += NowMs() - t;
+    turnedMasks.push_back({mask, turned});
+    return turned;
+  };
   auto sprites = std::make_unique<TankSprites>();  // empty, as before a first rebuild
   for (size_t i = 0; i < world.players.size(); ++i) {
     const Player& p = world.players[i];
@@ -171,16 +191,18 @@ void PrintRebuildBreakdown(const GraphicsState& g, const World& world) {
       double t = NowMs();
       const OwnedBitmap tinted = MakeTankPicture(pair.picture.Get(), barrel ? p.id : -1, true, TeamColour(p.team));
       make += NowMs() - t;
+      std::shared_ptr<const TurnedBlocks> mask = maskOf(pair.mask.Get());
       t = NowMs();
-      sprite.Create(tinted.Get(), pair.mask.Get());
+      sprite.Create(tinted.Get(), std::move(mask));
       create += NowMs() - t;
       t = NowMs();
       sprite.BuildRotations();
       turn += NowMs() - t;
     }
   }
-  std::printf("  a first rebuild: tinted pictures %.1f ms, frame 0 %.1f ms, 359 turns x 40 sprites %.1f ms\n", make,
-              create, turn);
+  std::printf("  of which: tinted pictures %.1f ms, %zu masks turned %.1f ms, frame 0 %.1f ms, 359 turns x 40 "
+              "pictures %.1f ms\n",
+              make, turnedMasks.size(), masks, create, turn);
 }
 
 int Run(int argc, char** argv) {
@@ -202,20 +224,32 @@ int Run(int argc, char** argv) {
               world.map.width, world.map.height, world.map.objects.size());
   FillBattle(world);
 
-  // The rebuild of every slot, as when the whole player list is new.
-  std::vector<double> rebuild;
-  for (int run = 0; run < 5; ++run) {
-    for (int team = 0; team < kPlayers; ++team) world.players[team].team = static_cast<uint8_t>((team + run) % 4);
-    const double start = NowMs();
-    RebuildTankSprites(graphics.tanks, world.players, graphics.bodyPictures, graphics.barrelPictures);
-    rebuild.push_back(NowMs() - start);
-  }
-  const Figures r = Summarise(rebuild);
-  std::printf("RebuildTankSprites, 20 players, 40 sprites x 360 frames: mean %.1f ms (best %.1f, worst %.1f)\n",
-              r.mean, r.best, r.worst);
+  // The rebuild of every slot from nothing, masks and all, as at the first
+  // player list; then of every slot when every team changes, the masks kept.
+  const auto rebuilds = [&](bool fromNothing) {
+    std::vector<double> ms;
+    for (int run = 0; run < 5; ++run) {
+      // Every run gives every player another team than the run before.
+      for (int i = 0; i < kPlayers; ++i) world.players[i].team = static_cast<uint8_t>((i + run + fromNothing) % 4);
+      if (fromNothing) graphics.tanks.Clear();
+      const double start = NowMs();
+      RebuildTankSprites(graphics.tanks, world.players, graphics.bodyPictures, graphics.barrelPictures);
+      ms.push_back(NowMs() - start);
+    }
+    return Summarise(ms);
+  };
+  const Figures r = rebuilds(true);
+  std::printf("RebuildTankSprites from nothing, 20 players, 40 sprites x 360 frames and the masks of %zu tank "
+              "pictures: mean %.1f ms (best %.1f, worst %.1f)\n",
+              graphics.tanks.masks.size(), r.mean, r.best, r.worst);
   std::printf("  = %.1f %% of the 1,000 ms count-down step; goal under %.0f ms: %s\n",
-              100 * r.mean / kCountDownStepMs, kJoinGoalMs, r.mean < kJoinGoalMs ? "met" : "NOT met");
-  std::printf("  the 40 sprites hold %.1f MiB of pixel blocks\n", graphics.tanks.PixelBytes() / 1048576.0);
+              100 * r.mean / kCountDownStepMs, kRebuildGoalMs, r.mean < kRebuildGoalMs ? "met" : "NOT met");
+  std::printf("  the sprites hold %.1f MiB of pixel blocks; goal at most %.0f MiB: %s\n",
+              graphics.tanks.PixelBytes() / 1048576.0, kMemoryGoalMiB,
+              graphics.tanks.PixelBytes() <= kMemoryGoalMiB * 1048576.0 ? "met" : "NOT met");
+  const Figures teams = rebuilds(false);
+  std::printf("RebuildTankSprites when every team changes, the masks kept: mean %.1f ms (best %.1f, worst %.1f)\n",
+              teams.mean, teams.best, teams.worst);
 
   PrintRebuildBreakdown(graphics, world);
 

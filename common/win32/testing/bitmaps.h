@@ -60,6 +60,13 @@ class Bitmap {
     return {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
   }
   void Set(int32_t x, int32_t y, Rgb c) { bits_[y * width_ + x] = (c.r << 16) | (c.g << 8) | c.b; }
+  // Every pixel's red, green and blue, rows from the top.
+  std::vector<uint32_t> Pixels() const {
+    GdiFlush();
+    std::vector<uint32_t> pixels(bits_, bits_ + static_cast<size_t>(width_) * height_);
+    for (uint32_t& v : pixels) v &= 0xFFFFFF;
+    return pixels;
+  }
   void Fill(Rgb c) {
     for (int32_t y = 0; y < height_; ++y)
       for (int32_t x = 0; x < width_; ++x) Set(x, y, c);

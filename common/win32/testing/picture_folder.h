@@ -35,9 +35,10 @@ class PictureFolder {
   PictureFolder(const PictureFolder&) = delete;
   PictureFolder& operator=(const PictureFolder&) = delete;
 
-  // A 4 x 2 24-bit bitmap file of one colour, its name relative to the folder.
-  void Write(const std::string& name, Rgb colour) {
-    const Bitmap picture(4, 2, [=](int32_t, int32_t) { return colour; });
+  // A 24-bit bitmap file of one colour (4 x 2 unless told), its name
+  // relative to the folder.
+  void Write(const std::string& name, Rgb colour, int32_t width = 4, int32_t height = 2) {
+    const Bitmap picture(width, height, [=](int32_t, int32_t) { return colour; });
     ASSERT_TRUE(SaveBitmapFile(picture.Handle(), name)) << name;
     files_.push_back(name);
   }

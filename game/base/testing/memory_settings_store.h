@@ -31,12 +31,14 @@ class MemorySettingsStore : public SettingsStore {
 };
 
 // Marks protected text with a prefix and reverses it: enough to tell protected
-// from plain values apart in tests.
+// from plain values apart in tests. A protected value holding '#' stands for
+// one that cannot be undone (another user's, or damaged).
 class ReversingProtector : public SecretProtector {
  public:
   std::string Protect(std::string_view s) override { return "P:" + std::string(s.rbegin(), s.rend()); }
+  bool IsProtected(std::string_view s) const override { return s.substr(0, 2) == "P:"; }
   std::optional<std::string> Unprotect(std::string_view s) override {
-    if (s.substr(0, 2) != "P:") return std::nullopt;
+    if (!IsProtected(s) || s.find('#') != std::string_view::npos) return std::nullopt;
     return std::string(s.rbegin(), s.rend() - 2);
   }
 };

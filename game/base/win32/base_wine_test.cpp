@@ -61,6 +61,19 @@ TEST(ProfileSettings, RoundTripThroughTheRealFileWithProtectedPasswords) {
   EXPECT_STREQ(again.room.mngPassword, "管理者");
   EXPECT_STREQ(again.room.comment, "一行目\r\n二行目");
   EXPECT_EQ(again.appInit, 1);
+
+  // A damaged blob (or another user's) cannot be undone: no password, and
+  // never the protected text in its place.
+  std::string damaged = file;
+  const size_t blob = damaged.find("\nPassword=dpapi:");
+  ASSERT_NE(blob, std::string::npos);
+  char& digit = damaged[blob + 40];
+  digit = digit == '0' ? '1' : '0';
+  std::ofstream(path, std::ios::binary) << damaged;
+  Settings third{};
+  LoadSettings(store, protection, "lobby.local", third);
+  EXPECT_STREQ(third.room.password, "");
+  EXPECT_STREQ(third.room.mngPassword, "管理者");
 }
 
 TEST(ProfileSettings, RealProfileIntegersAndOldPlainPasswords) {
@@ -77,7 +90,7 @@ TEST(ProfileSettings, RealProfileIntegersAndOldPlainPasswords) {
   EXPECT_EQ(int(s.game.noa), 10);
   EXPECT_EQ(int(s.room.maxIn), 20);  // -5 is 65531 in 16 bits
   EXPECT_STREQ(s.room.password, "plain old");
-  EXPECT_STREQ(s.room.mngPassword, "dpapi:zz");  // not a protected value: taken as it stands
+  EXPECT_STREQ(s.room.mngPassword, "") << "a damaged protected value is no password";
   EXPECT_STREQ(s.lobbyHost, "lobby.example");
   EXPECT_EQ(std::string(s.playerName), std::string(32, 'x'));
 }

@@ -62,8 +62,12 @@ std::string DataProtection::Protect(std::string_view secret) {
   return text;
 }
 
+bool DataProtection::IsProtected(std::string_view stored) const {
+  return stored.substr(0, kProtectedPrefix.size()) == kProtectedPrefix;
+}
+
 std::optional<std::string> DataProtection::Unprotect(std::string_view stored) {
-  if (stored.substr(0, kProtectedPrefix.size()) != kProtectedPrefix) return std::nullopt;
+  if (!IsProtected(stored)) return std::nullopt;
   std::string_view hex = stored.substr(kProtectedPrefix.size());
   if (hex.empty() || hex.size() % 2 != 0) return std::nullopt;
   std::vector<BYTE> blob(hex.size() / 2);

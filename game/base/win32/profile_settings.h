@@ -27,6 +27,7 @@ std::string SettingsFilePath();
 class DataProtection : public SecretProtector {
  public:
   std::string Protect(std::string_view secret) override;
+  bool IsProtected(std::string_view stored) const override;
   std::optional<std::string> Unprotect(std::string_view stored) override;
 };
 

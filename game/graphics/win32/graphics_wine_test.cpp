@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/win32/testing/bitmaps.h"
 #include "common/win32/testing/picture_folder.h"
@@ -44,7 +47,7 @@ TEST(RotationSprite, FrameZeroDrawsThePictureThroughItsMaskAndOtherAnglesNothing
   MaskedPicture p = SmallPicture();
   RotationSprite sprite;
   ASSERT_TRUE(sprite.Create(p.picture.Handle(), p.mask.Handle()));
-  ASSERT_EQ(sprite.Frames().size(), 1u);
+  ASSERT_EQ(sprite.FrameCount(), 1u);
   Canvas canvas(20, 20);
   sprite.Draw(canvas.Dc(), 10, 10, 0);  // left = 10 - 3, top = 10 - 2
   EXPECT_EQ(canvas.At(7, 8), (Rgb{1, 2, 3}));  // the transparent corner keeps the scene
@@ -67,13 +70,12 @@ TEST(RotationSprite, RotationsAreQuarterTurnsOfTheFirst90Frames) {
   ASSERT_TRUE(sprite.Create(p.picture.Handle(), p.mask.Handle()));
   ASSERT_TRUE(sprite.BuildRotations());
   EXPECT_FALSE(sprite.BuildRotations());  // a second call changes nothing
-  const auto& frames = sprite.Frames();
-  ASSERT_EQ(frames.size(), 360u);
-  EXPECT_EQ(frames[90].Width(), 4);
-  EXPECT_EQ(frames[90].Height(), 6);
-  EXPECT_EQ(frames[180].Width(), 6);
-  EXPECT_EQ(frames[271].Width(), frames[1].Height());
-  for (const SpriteFrame& f : frames) ASSERT_NE(f.maskBits, nullptr);
+  ASSERT_EQ(sprite.FrameCount(), 360u);
+  EXPECT_EQ(sprite.Picture(90).frameWidth, 4);
+  EXPECT_EQ(sprite.Picture(90).frameHeight, 6);
+  EXPECT_EQ(sprite.Picture(180).frameWidth, 6);
+  EXPECT_EQ(sprite.Picture(271).frameWidth, sprite.Picture(1).frameHeight);
+  for (size_t k = 0; k < 360; ++k) ASSERT_NE(sprite.Mask(k), nullptr);
 
   // Frame 180 on the screen is the picture turned half a circle: the
   // top-left pixel lands bottom right.
@@ -122,15 +124,15 @@ TEST(RotationSprite, CreateFailuresAndAPictureWithoutMask) {
   RotationSprite sprite;
   ASSERT_TRUE(sprite.Create(p.picture.Handle(), nullptr));
   EXPECT_FALSE(sprite.Create(nullptr, nullptr));
-  EXPECT_EQ(sprite.Frames().size(), 1u);  // a null picture changes nothing
+  EXPECT_EQ(sprite.FrameCount(), 1u);  // a null picture changes nothing
   EXPECT_FALSE(sprite.Create(p.picture.Handle(), wrongMask.Handle()));
-  EXPECT_TRUE(sprite.Frames().empty());
+  EXPECT_TRUE(sprite.FrameCount() == 0);
 
   // Without a mask a turned frame has black corners, which OR leaves unseen.
   Bitmap square(20, 20, [](int32_t, int32_t) { return Rgb{200, 100, 50}; });
   ASSERT_TRUE(sprite.Create(square.Handle(), nullptr));
   ASSERT_TRUE(sprite.BuildRotations());
-  EXPECT_EQ(sprite.Frames()[45].maskBits, nullptr);
+  EXPECT_EQ(sprite.Mask(45), nullptr);
   Canvas c(40, 40, {16, 32, 64});
   sprite.Draw(c.Dc(), 20, 20, 45);
   EXPECT_EQ(c.At(20, 20), (Rgb{200 | 16, 100 | 32, 50 | 64}));
@@ -156,7 +158,7 @@ TEST(RotationSprite, AFailedTurnNeverLeavesFramesAtTheWrongAngle) {
     FailingSprite sprite(failAt);
     ASSERT_TRUE(sprite.Create(p.picture.Handle(), p.mask.Handle()));
     EXPECT_TRUE(sprite.BuildRotations());
-    EXPECT_TRUE(sprite.Frames().empty()) << failAt;
+    EXPECT_TRUE(sprite.FrameCount() == 0) << failAt;
     Canvas c(20, 20);
     sprite.Draw(c.Dc(), 10, 10, 0);
     EXPECT_EQ(c.At(10, 10), (Rgb{1, 2, 3}));
@@ -167,7 +169,7 @@ TEST(RotationSprite, AFailedTurnNeverLeavesFramesAtTheWrongAngle) {
   EXPECT_FALSE(sprite.AddQuarterTurnFrame(300));
   EXPECT_FALSE(sprite.AddTurnedFrame(5));
   EXPECT_TRUE(sprite.AddTurnedFrame(1));
-  EXPECT_EQ(sprite.Frames().size(), 2u);
+  EXPECT_EQ(sprite.FrameCount(), 2u);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,10 +234,10 @@ TEST(TankSprites, EveryPlayerSlotGetsItsTintedTurnsAndMissingTypesFallBackToType
   TankSprites sprites;
   RebuildTankSprites(sprites, players, bodies, barrels);
   for (int slot : {0, 1}) {
-    EXPECT_EQ(sprites.bodies[slot].Frames().size(), 360u);
-    EXPECT_EQ(sprites.barrels[slot].Frames().size(), 360u);
+    EXPECT_EQ(sprites.bodies[slot].FrameCount(), 360u);
+    EXPECT_EQ(sprites.barrels[slot].FrameCount(), 360u);
   }
-  EXPECT_TRUE(sprites.bodies[2].Frames().empty());
+  EXPECT_TRUE(sprites.bodies[2].FrameCount() == 0);
   Canvas c(60, 60);
   sprites.bodies[1].Draw(c.Dc(), 30, 30, 0);
   EXPECT_EQ(c.At(30, 30), (Rgb{0, 0, 248}));  // team 2, drawn with type 0
@@ -248,14 +250,14 @@ TEST(TankSprites, EveryPlayerSlotGetsItsTintedTurnsAndMissingTypesFallBackToType
 
   // Unchanged players keep their sprites; the players after one who left
   // take theirs along as they move up; a new team is turned again.
-  const uint8_t* first = sprites.barrels[0].Frames()[0].bits;
-  const uint8_t* second = sprites.barrels[1].Frames()[0].bits;
+  const uint8_t* first = sprites.barrels[0].Picture(0).bits;
+  const uint8_t* second = sprites.barrels[1].Picture(0).bits;
   RebuildTankSprites(sprites, players, bodies, barrels);
-  EXPECT_EQ(sprites.barrels[0].Frames()[0].bits, first);
-  EXPECT_EQ(sprites.barrels[1].Frames()[0].bits, second);
+  EXPECT_EQ(sprites.barrels[0].Picture(0).bits, first);
+  EXPECT_EQ(sprites.barrels[1].Picture(0).bits, second);
   PlayerList afterLeave = {players[1]};
   RebuildTankSprites(sprites, afterLeave, bodies, barrels);
-  EXPECT_EQ(sprites.barrels[0].Frames()[0].bits, second);
+  EXPECT_EQ(sprites.barrels[0].Picture(0).bits, second);
   afterLeave[0].team = 5;
   RebuildTankSprites(sprites, afterLeave, bodies, barrels);
   Canvas magenta(60, 60);
@@ -264,14 +266,182 @@ TEST(TankSprites, EveryPlayerSlotGetsItsTintedTurnsAndMissingTypesFallBackToType
 
   // Without any tank type a slot is emptied rather than left stale.
   RebuildTankSprites(sprites, players, {}, {});
-  EXPECT_TRUE(sprites.bodies[0].Frames().empty());
+  EXPECT_TRUE(sprites.bodies[0].FrameCount() == 0);
 
   TankPreview preview;
   BuildTankPreview(preview, players[0], 1, 0, bodies, barrels);
-  EXPECT_EQ(preview.body.Frames().size(), 1u);
+  EXPECT_EQ(preview.body.FrameCount(), 1u);
   Canvas p(60, 60);
   preview.body.Draw(p.Dc(), 30, 30, 0);
   EXPECT_EQ(p.At(25, 25), (Rgb{0, 248, 0}));
+}
+
+// ---------------------------------------------------------------------------
+// The tank sprites against frames built whole
+
+// A 24-bit bottom-up block of a whole frame, as the sprites were first built:
+// every frame whole, picture and mask, for each slot.
+struct WholeBlock {
+  int32_t w = 0, h = 0, stride = 0;
+  std::vector<uint8_t> bytes;
+  WholeBlock(int32_t width, int32_t height, uint8_t fill)
+      : w(width), h(height), stride((width * 3 + 3) & ~3), bytes(static_cast<size_t>(stride) * height, fill) {}
+  uint8_t* At(int32_t i, int32_t j) { return &bytes[static_cast<size_t>(j) * stride + i * 3]; }
+  const uint8_t* At(int32_t i, int32_t j) const { return &bytes[static_cast<size_t>(j) * stride + i * 3]; }
+};
+
+WholeBlock ReadWhole(HBITMAP bitmap, uint8_t fill) {
+  const SIZE size = BitmapSize(bitmap);
+  WholeBlock b(size.cx, size.cy, fill);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, size.cy, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const MemoryDc dc(nullptr);
+  GetDIBits(dc.Get(), bitmap, 0, size.cy, b.bytes.data(), &info, DIB_RGB_COLORS);
+  return b;
+}
+
+// The 360 whole frames of one picture or mask: frames 1-89 looked up pixel by
+// pixel in frame 0 (10-bit fixed point about the centres), every later frame
+// the quarter turn of the frame 90 degrees before.
+std::vector<WholeBlock> WholeTurns(const WholeBlock& zero, uint8_t fill) {
+  std::vector<WholeBlock> frames{zero};
+  for (int32_t a = 1; a <= 89; ++a) {
+    const double radians = (360 - a) * 0.017453292522222223;
+    const auto c = static_cast<int32_t>(std::cos(radians) * 1024), s = static_cast<int32_t>(std::sin(radians) * 1024);
+    const int32_t W = (zero.w * std::abs(c) + zero.h * std::abs(s)) >> 10;
+    const int32_t H = (zero.w * std::abs(s) + zero.h * std::abs(c)) >> 10;
+    WholeBlock f(W, H, fill);
+    for (int32_t j = 0; j < H; ++j)
+      for (int32_t i = 0; i < W; ++i) {
+        const int32_t u = i - (W >> 1), v = j - (H >> 1);
+        const int32_t sx = ((u * c - v * s) >> 10) + (zero.w >> 1), sy = ((u * s + v * c) >> 10) + (zero.h >> 1);
+        if (sx >= 0 && sx < zero.w && sy >= 0 && sy < zero.h) std::memcpy(f.At(i, j), zero.At(sx, sy), 3);
+      }
+    frames.push_back(std::move(f));
+  }
+  for (int32_t a = 90; a <= 359; ++a) {
+    const WholeBlock& src = frames[a - 90];
+    WholeBlock f(src.h, src.w, fill);
+    for (int32_t j = 0; j < f.h; ++j)
+      for (int32_t i = 0; i < f.w; ++i) std::memcpy(f.At(i, j), src.At(j, f.w - 1 - i), 3);
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
+void DrawWhole(HDC dc, const WholeBlock& f, int32_t x, int32_t y, DWORD rop) {
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), f.w, f.h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  StretchDIBits(dc, x - (f.w >> 1), y - (f.h >> 1), f.w, f.h, 0, 0, f.w, f.h, f.bytes.data(), &info, DIB_RGB_COLORS,
+                rop);
+}
+
+// A tank picture that keeps no rules of its own: shades of colour, black
+// holes inside, grey in its mask, and a pixel outside the mask that is not
+// black.
+MaskedPicture OddPicture(int32_t w, int32_t h, Rect opaque) {
+  MaskedPicture p(w, h, opaque, kWhite);
+  for (int32_t y = opaque.top; y < opaque.bottom; ++y)
+    for (int32_t x = opaque.left; x < opaque.right; ++x) {
+      p.picture.Set(x, y, (x + y) % 7 == 0 ? kBlack : Rgb{uint8_t(60 + 9 * x), uint8_t(255 - 7 * y), uint8_t(x * y)});
+      if ((x * 3 + y) % 11 == 0) p.mask.Set(x, y, {128, 128, 128});
+    }
+  p.mask.Set(opaque.left, opaque.top, kWhite);
+  p.picture.Set(0, h - 1, {40, 0, 90});
+  return p;
+}
+
+Rgb Backdrop(int32_t x, int32_t y) { return {uint8_t(x * 5), uint8_t(y * 3), uint8_t(x ^ y)}; }
+
+// Every slot's body and barrel drawn at every angle, pixel for pixel as the
+// whole frames of its tinted pictures and its masks draw them.
+void ExpectDrawnAsWholeFrames(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
+                              const PictureList& barrels);
+
+TEST(TankSprites, DrawTheSamePixelsAsWholeFramesAtEveryAngleThroughMasksSharedByType) {
+  MaskedPicture body0 = OddPicture(30, 24, {2, 3, 27, 21}), barrel0 = OddPicture(40, 12, {18, 3, 40, 9});
+  MaskedPicture body1 = OddPicture(26, 26, {0, 0, 26, 26});
+  Bitmap barrel1(33, 9, [](int32_t x, int32_t y) { return x > 14 && y > 2 && y < 6 ? Rgb{200, 150, 90} : kBlack; });
+  PictureList bodies = PictureListOf(body0, body1);
+  PictureList barrels = PictureListOf(barrel0, barrel1);  // type 1's barrel has no mask
+  PlayerList players = {testing::Tank(0, 0, 0, 0), testing::Tank(7, 3, 0, 0), testing::Tank(12, 5, 0, 0),
+                        testing::Tank(3, 19, 0, 0)};
+  players[2].picture = 1;
+  players[3].picture = 9;  // a type this computer lacks: drawn as type 0
+  TankSprites sprites;
+  RebuildTankSprites(sprites, players, bodies, barrels);
+  EXPECT_EQ(sprites.masks.size(), 3u) << "one mask of each picture with one: type 0's two, type 1's body";
+  EXPECT_EQ(sprites.bodies[0].Mask(33), sprites.bodies[1].Mask(33));
+  EXPECT_EQ(sprites.barrels[3].Mask(200), sprites.barrels[0].Mask(200));
+  EXPECT_EQ(sprites.barrels[2].Mask(0), nullptr);
+
+  ExpectDrawnAsWholeFrames(sprites, players, bodies, barrels);
+  // Built again for new teams, in the memory of the last build.
+  for (Player& p : players) p.team = static_cast<uint8_t>((p.team + 1) % 20);
+  RebuildTankSprites(sprites, players, bodies, barrels);
+  ExpectDrawnAsWholeFrames(sprites, players, bodies, barrels);
+}
+
+void ExpectDrawnAsWholeFrames(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
+                              const PictureList& barrels) {
+  for (size_t slot = 0; slot < players.size(); ++slot) {
+    const Player& p = players[slot];
+    const int type = DrawnTankType(p.picture, bodies, barrels);
+    const Colour colour = TeamColour(p.team);
+    struct Layer {
+      std::vector<WholeBlock> picture, mask;
+    } layers[2];
+    for (int barrel = 0; barrel < 2; ++barrel) {
+      const PicturePair& pair = (barrel ? barrels : bodies)[type];
+      const OwnedBitmap tinted = MakeTankPicture(pair.picture.Get(), barrel ? p.id : -1, true, colour);
+      layers[barrel].picture = WholeTurns(ReadWhole(tinted.Get(), 0), 0);
+      if (pair.mask) layers[barrel].mask = WholeTurns(ReadWhole(pair.mask.Get(), 255), 255);
+    }
+    for (int32_t angle = 0; angle < 360; ++angle) {
+      Canvas drawn(70, 70), whole(70, 70);
+      for (Canvas* c : {&drawn, &whole})
+        for (int32_t y = 0; y < 70; ++y)
+          for (int32_t x = 0; x < 70; ++x) c->Set(x, y, Backdrop(x, y));
+      sprites.bodies[slot].Draw(drawn.Dc(), 35, 34, angle);
+      sprites.barrels[slot].Draw(drawn.Dc(), 35, 34, (angle * 7) % 360);
+      for (int barrel = 0; barrel < 2; ++barrel) {
+        const size_t k = barrel ? (angle * 7) % 360 : angle;
+        if (!layers[barrel].mask.empty()) DrawWhole(whole.Dc(), layers[barrel].mask[k], 35, 34, SRCAND);
+        DrawWhole(whole.Dc(), layers[barrel].picture[k], 35, 34, SRCPAINT);
+      }
+      ASSERT_EQ(drawn.Pixels(), whole.Pixels()) << "slot " << slot << " at " << angle;
+    }
+  }
+}
+
+// The frames of one layer as plain bytes: every frame's size, part and rows.
+std::vector<uint8_t> FrameBytes(const TurnedBlocks& layer) {
+  std::vector<uint8_t> bytes;
+  for (size_t k = 0; k < layer.Count(); ++k) {
+    const TurnedBlock& f = layer[k];
+    for (int32_t v : {f.frameWidth, f.frameHeight, f.rect.left, f.rect.bottom, f.rect.width, f.rect.height})
+      bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&v), reinterpret_cast<const uint8_t*>(&v) + 4);
+    for (int32_t j = 0; f.bits != nullptr && j < f.rect.height; ++j)
+      bytes.insert(bytes.end(), f.bits + j * f.stride, f.bits + j * f.stride + f.rect.width * 3);
+  }
+  return bytes;
+}
+
+// A layer built again in the room of its last build, which may be a little
+// larger than the new turns need, holds what a layer built afresh holds.
+TEST(TurnedBlocks, TurnsBuiltAgainInTheLastBuildsRoomAreThoseOfAFreshBuild) {
+  MaskedPicture large(40, 40, {2, 2, 38, 38}, kWhite), smaller(40, 40, {3, 3, 36, 37}, kWhite);
+  const MemoryDc dc(nullptr);
+  TurnedBlocks reused(kMaskTransparent);
+  for (const MaskedPicture* p : {&large, &smaller, &smaller, &large}) {
+    ASSERT_TRUE(reused.ReadFrameZero(dc.Get(), p->mask.Handle(), 40, 40));
+    ASSERT_TRUE(reused.AddAllTurns());
+    TurnedBlocks fresh(kMaskTransparent);
+    ASSERT_TRUE(fresh.ReadFrameZero(dc.Get(), p->mask.Handle(), 40, 40));
+    ASSERT_TRUE(fresh.AddAllTurns());
+    ASSERT_EQ(FrameBytes(reused), FrameBytes(fresh));
+    EXPECT_LE(reused.PixelBytes(), fresh.PixelBytes() + fresh.PixelBytes() / 4);
+  }
 }
 
 // The tank types' lists; the object pictures' list is common_wine_test's.

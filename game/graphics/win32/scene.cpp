@@ -154,11 +154,7 @@ const char* PaintTitleScreen(HDC windowDc, HBITMAP backBuffer, const ViewWindow&
 }  // namespace
 
 void ReleaseGraphics(GraphicsState& g) {
-  for (size_t i = 0; i < g.tanks.bodies.size(); ++i) {
-    g.tanks.bodies[i].Clear();
-    g.tanks.barrels[i].Clear();
-    g.tanks.builtFrom[i].reset();
-  }
+  g.tanks.Clear();
   g.ownTankPreview.body.Clear();
   g.ownTankPreview.barrel.Clear();
   g.objectPictures.clear();

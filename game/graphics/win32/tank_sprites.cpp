@@ -4,25 +4,21 @@
 
 namespace bkm {
 
-namespace {
-
-// A sprite of a tinted (and numbered) tank picture, turned when asked; the
-// tinted copy is deleted right after the sprite has read it.
-bool MakeSprite(RotationSprite& sprite, const PicturePair& pair, int32_t number, Colour colour, bool turns) {
-  const OwnedBitmap tinted = MakeTankPicture(pair.picture.Get(), number, true, colour);
-  if (!tinted) return false;
-  sprite.Create(tinted.Get(), pair.mask.Get());
-  if (turns) sprite.BuildRotations();
-  return true;
-}
-
-}  // namespace
-
 size_t TankSprites::PixelBytes() const {
   size_t total = 0;
   for (const RotationSprite& s : bodies) total += s.PixelBytes();
   for (const RotationSprite& s : barrels) total += s.PixelBytes();
+  for (const SharedMask& m : masks) total += m.turned->PixelBytes();
   return total;
+}
+
+void TankSprites::Clear() {
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    bodies[i].Clear();
+    barrels[i].Clear();
+    builtFrom[i].reset();
+  }
+  masks.clear();
 }
 
 int DrawnTankType(uint8_t pictureNumber, const PictureList& bodies, const PictureList& barrels) {
@@ -46,18 +42,48 @@ std::optional<TankSpriteInputs> InputsFor(const Player& p, const PictureList& bo
 bool TakeFromLaterSlot(TankSprites& sprites, size_t i, const TankSpriteInputs& inputs) {
   for (size_t j = i + 1; j < sprites.bodies.size(); ++j) {
     if (sprites.builtFrom[j] != inputs) continue;
-    sprites.bodies[i].SwapFrames(sprites.bodies[j]);
-    sprites.barrels[i].SwapFrames(sprites.barrels[j]);
+    sprites.bodies[i].Swap(sprites.bodies[j]);
+    sprites.barrels[i].Swap(sprites.barrels[j]);
     std::swap(sprites.builtFrom[i], sprites.builtFrom[j]);
     return true;
   }
   return false;
 }
 
-}  // namespace
+// Every turn of the mask picture `mask`, made on its first use; none when it
+// cannot be made.
+std::shared_ptr<const TurnedBlocks> SharedTurnedMask(TankSprites& sprites, HBITMAP mask) {
+  for (const SharedMask& m : sprites.masks)
+    if (m.source == mask) return m.turned;
+  const MemoryDc dc(nullptr);
+  if (!dc) return nullptr;
+  BITMAP size{};
+  GetObjectW(mask, sizeof size, &size);
+  auto turned = std::make_shared<TurnedBlocks>(kMaskTransparent);
+  if (!turned->ReadFrameZero(dc.Get(), mask, size.bmWidth, size.bmHeight) || !turned->AddAllTurns()) return nullptr;
+  sprites.masks.push_back({mask, turned});
+  return turned;
+}
 
-void RebuildTankSprites(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
-                        const PictureList& barrels) {
+// A slot's sprite: the tinted (and numbered) tank picture, turned, drawn
+// through the shared turns of the type's mask. The tinted copy is deleted
+// right after the sprite has read it.
+bool MakeTankSprite(TankSprites& sprites, RotationSprite& sprite, const PicturePair& pair, int32_t number,
+                    Colour colour) {
+  const OwnedBitmap tinted = MakeTankPicture(pair.picture.Get(), number, true, colour);
+  if (!tinted) return false;
+  std::shared_ptr<const TurnedBlocks> mask;
+  if (pair.mask) {
+    mask = SharedTurnedMask(sprites, pair.mask.Get());
+    if (mask == nullptr) return false;
+  }
+  sprite.Create(tinted.Get(), std::move(mask));
+  sprite.BuildRotations();
+  return true;
+}
+
+void RebuildSlots(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
+                  const PictureList& barrels) {
   const size_t slots = std::min(players.size(), sprites.bodies.size());
   for (size_t i = 0; i < slots; ++i) {
     const Player& p = players[i];
@@ -72,12 +98,21 @@ void RebuildTankSprites(TankSprites& sprites, const PlayerList& players, const P
       continue;
     }
     const int type = DrawnTankType(p.picture, bodies, barrels);
-    if (!MakeSprite(sprites.bodies[i], bodies[type], -1, inputs->colour, true)) return;
-    if (!MakeSprite(sprites.barrels[i], barrels[type], p.id, inputs->colour, true)) return;
+    if (!MakeTankSprite(sprites, sprites.bodies[i], bodies[type], -1, inputs->colour)) return;
+    if (!MakeTankSprite(sprites, sprites.barrels[i], barrels[type], p.id, inputs->colour)) return;
     constexpr size_t kTurns = 360;
-    if (sprites.bodies[i].Frames().size() == kTurns && sprites.barrels[i].Frames().size() == kTurns)
+    if (sprites.bodies[i].FrameCount() == kTurns && sprites.barrels[i].FrameCount() == kTurns)
       sprites.builtFrom[i] = inputs;
   }
+}
+
+}  // namespace
+
+void RebuildTankSprites(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
+                        const PictureList& barrels) {
+  RebuildSlots(sprites, players, bodies, barrels);
+  // A mask no slot draws through any more is let go.
+  std::erase_if(sprites.masks, [](const SharedMask& m) { return m.turned.use_count() == 1; });
 }
 
 void BuildTankPreview(TankPreview& preview, const Player& player, uint8_t team, uint8_t picture,
@@ -89,8 +124,12 @@ void BuildTankPreview(TankPreview& preview, const Player& player, uint8_t team, 
     return;
   }
   const Colour colour = TeamColour(team);
-  MakeSprite(preview.body, bodies[type], -1, colour, false);
-  MakeSprite(preview.barrel, barrels[type], player.id, colour, false);
+  const auto makeFrameZero = [&](RotationSprite& sprite, const PicturePair& pair, int32_t number) {
+    const OwnedBitmap tinted = MakeTankPicture(pair.picture.Get(), number, true, colour);
+    if (tinted) sprite.Create(tinted.Get(), pair.mask.Get());
+  };
+  makeFrameZero(preview.body, bodies[type], -1);
+  makeFrameZero(preview.barrel, barrels[type], player.id);
 }
 
 void PaintTankPreview(HWND dialog, int frameId, TankPreview& preview) {

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "game/graphics/win32/tank_pictures.h"
 #include "game/graphics/win32/rotation_sprite.h"
@@ -23,13 +25,25 @@ struct TankSpriteInputs {
   friend bool operator==(const TankSpriteInputs&, const TankSpriteInputs&) = default;
 };
 
+// The turns of one mask picture of a tank type. A tank's mask depends on its
+// type alone, not on its team colour or its number, so every slot of that
+// type draws through the same turned mask.
+struct SharedMask {
+  HBITMAP source;
+  std::shared_ptr<const TurnedBlocks> turned;
+};
+
 // Slot i belongs to the player at position i of the player list.
 struct TankSprites {
   std::array<RotationSprite, kMaxPlayers> bodies;
   std::array<RotationSprite, kMaxPlayers> barrels;
   std::array<std::optional<TankSpriteInputs>, kMaxPlayers> builtFrom;  // none: not built, or stale
+  std::vector<SharedMask> masks;  // those some slot draws through
 
+  // The pixel blocks of every slot and of each shared mask once.
   size_t PixelBytes() const;
+  // Every slot empty and every mask let go, as before the first rebuild.
+  void Clear();
 };
 
 // The tank type drawn for a player's picture number: the number itself when
@@ -44,7 +58,8 @@ int DrawnTankType(uint8_t pictureNumber, const PictureList& bodies, const Pictur
 // A slot whose player would get the very sprites it already has, or whose
 // sprites wait in a later slot (the players after one who left move up),
 // keeps or takes them instead of turning them again: a player joining costs
-// the turns of one tank, not of twenty.
+// the turns of one tank, not of twenty. The masks are turned once for each
+// tank type in use and shared.
 void RebuildTankSprites(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
                         const PictureList& barrels);
 

@@ -2,6 +2,7 @@
 // SessionParts over them.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ struct RecordingSessionPorts : SessionShell, SoundPort, LobbyReport, BattleSende
   void SetTitle(const std::string& t) override { titles.push_back(t); }
   bool AskYesNo(const char* caption, const char* text) override {
     questions.push_back(std::string(caption) + "|" + text);
+    // Socket events are handled while a modal box is open.
+    if (whileAsking) whileAsking();
     bool answer = answers.empty() ? true : answers.front();
     if (!answers.empty()) answers.erase(answers.begin());
     return answer;
@@ -49,6 +52,7 @@ struct RecordingSessionPorts : SessionShell, SoundPort, LobbyReport, BattleSende
   std::vector<std::string> titles;
   std::vector<std::string> questions;
   std::vector<bool> answers;  // the next answers; Yes when empty
+  std::function<void()> whileAsking;
   std::map<MainTimer, uint32_t> timers;
   int redraws = 0;
   int repaints = 0;

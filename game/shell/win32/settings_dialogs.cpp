@@ -8,6 +8,7 @@
 
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
+#include "common/win32/current_directory.h"
 #include "common/win32/wide_text.h"
 #include "game/world/player_list.h"
 
@@ -118,7 +119,8 @@ INT_PTR CALLBACK UserSettingsProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   Recorded& r = StateOf<Recorded>(dialog);
   return HandleEnd(dialog, message, wParam, r.slot, [&] {
     Settings& s = r.app.ctx.plain.settings;
-    if (IsWindowEnabled(GetDlgItem(dialog, kUserName))) {
+    // A client's count down may have begun while the dialog was open.
+    if (IsWindowEnabled(GetDlgItem(dialog, kUserName)) && !InBattle(r.app)) {
       ReadField(dialog, kUserName, s.playerName);
       ReplaceEmptyName(s.playerName);
     }
@@ -190,14 +192,22 @@ INT_PTR CALLBACK RoomSettingsProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 // --- Game settings (124) -------------------------------------------------
 
+// Only idle or as the host may the game settings change; a client in a room
+// sees the room's, the host's.
+bool GameSettingsEditable(App& app) { return app.ctx.plain.session.state == SessionState::kIdle || app.room.Hosting(); }
+
 struct GameSettingsState {
   App& app;
+  OpenFileDialog openFile;
   char pendingMap[260];
-  bool editable;  // idle, or the host
+  bool editable;  // when the dialog opened
 };
 
-// The system's file-open dialog; true and `path` (Shift-JIS) when a file was chosen.
-bool ChooseMapFile(HWND owner, const char* initial, char (&path)[260]) {
+// The system's file-open dialog; true and `path` (Shift-JIS) when a file was
+// chosen. The dialog may move the current directory, where the settings file,
+// the error log and relative map paths live: it is kept.
+bool ChooseMapFile(HWND owner, OpenFileDialog openFile, const char* initial, char (&path)[260]) {
+  const KeptCurrentDirectory kept;
   wchar_t file[260] = L"";
   const std::wstring start = WideFromCp932(initial);
   wcsncpy(file, start.c_str(), 259);
@@ -210,7 +220,7 @@ bool ChooseMapFile(HWND owner, const char* initial, char (&path)[260]) {
   ofn.lpstrInitialDir = L".\\";
   ofn.lpstrTitle = L"マップファイルの選択";
   ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&ofn)) return false;
+  if (!openFile(&ofn)) return false;
   const std::string chosen = Cp932FromWide(file);
   if (chosen.size() >= sizeof path) return false;
   std::snprintf(path, sizeof path, "%s", chosen.c_str());
@@ -219,7 +229,7 @@ bool ChooseMapFile(HWND owner, const char* initial, char (&path)[260]) {
 
 void OnChangeMap(HWND dialog, GameSettingsState& st) {
   char chosen[260];
-  if (!ChooseMapFile(dialog, st.pendingMap, chosen)) return;
+  if (!ChooseMapFile(dialog, st.openFile, st.pendingMap, chosen)) return;
   MapData probe;
   if (LoadMapFile(chosen, probe) == 0) {
     st.app.messages.ShowErrorMessage(kNotAMapFile, 0, 0);
@@ -231,8 +241,10 @@ void OnChangeMap(HWND dialog, GameSettingsState& st) {
 
 void ApplyGameSettings(HWND dialog, GameSettingsState& st) {
   // A client in a room shows the host's map and values and cannot change
-  // them: reloading its own map file here would replace the host's map.
-  if (!st.editable) return;
+  // them: reloading its own map file here would replace the host's map. The
+  // program may have joined a room while the dialog was open (socket events
+  // and the modeless lobby window keep working), so it is asked again.
+  if (!st.editable || !GameSettingsEditable(st.app)) return;
   GameContext& ctx = st.app.ctx;
   Settings& s = ctx.plain.settings;
   std::memcpy(s.map, st.pendingMap, sizeof s.map);
@@ -252,10 +264,13 @@ INT_PTR CALLBACK GameSettingsProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     GamePlain& p = st.app.ctx.plain;
     p.gameSettingsDialog = dialog;
     SetDlgItemTextCp932(dialog, kGameMapName, st.app.ctx.world.map.Name().c_str());
-    SetNumber(dialog, kGameNoa, p.settings.game.noa);
-    SetNumber(dialog, kGameHp, p.settings.game.hp);
-    SetNumber(dialog, kGameSpeed, p.settings.game.speed);
-    SetNumber(dialog, kGameRotate, p.settings.game.rotate);
+    // A client's world holds what the host's CK_GAMESETTING sent; its own
+    // values wait in the settings for when it hosts.
+    const GameSetting& shown = st.editable ? p.settings.game : st.app.ctx.world.setting;
+    SetNumber(dialog, kGameNoa, shown.noa);
+    SetNumber(dialog, kGameHp, shown.hp);
+    SetNumber(dialog, kGameSpeed, shown.speed);
+    SetNumber(dialog, kGameRotate, shown.rotate);
     for (int id : kGameControls) EnableWindow(GetDlgItem(dialog, id), st.editable);
     return TRUE;
   }
@@ -325,8 +340,12 @@ INT_PTR CALLBACK OwnTankProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_PAINT:
       if (st.preview) {
-        // The dialog paints its controls first; the preview goes over the frame.
-        DefWindowProcW(dialog, message, wParam, lParam);
+        // A dialog procedure must not hand messages to DefWindowProc: the
+        // update region is validated here, then the preview goes over the
+        // frame, which is kept from painting its inside.
+        PAINTSTRUCT ps;
+        BeginPaint(dialog, &ps);
+        EndPaint(dialog, &ps);
         st.preview->Paint(dialog, kTankFrame);
         return TRUE;
       }
@@ -371,8 +390,8 @@ bool ShowRoomSettingsDialog(App& app) {
   return RunDialog(app, IDD_ROOM_SETTINGS, RoomSettingsProc, &state);
 }
 
-bool ShowGameSettingsDialog(App& app) {
-  GameSettingsState state{app, {}, app.ctx.plain.session.state == SessionState::kIdle || app.room.Hosting()};
+bool ShowGameSettingsDialog(App& app, OpenFileDialog openFile) {
+  GameSettingsState state{app, openFile, {}, GameSettingsEditable(app)};
   std::memcpy(state.pendingMap, app.ctx.plain.settings.map, sizeof state.pendingMap);
   return RunDialog(app, IDD_GAME_SETTINGS, GameSettingsProc, &state);
 }

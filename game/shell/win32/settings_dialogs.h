@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include <cstdint>
 
@@ -20,8 +21,13 @@ bool ShowUserSettingsDialog(App& app);
 bool ShowDirectEntryDialog(App& app);
 // Dialog 119: the room's name, players, interval, passwords and comment.
 bool ShowRoomSettingsDialog(App& app);
-// Dialog 124: the map and the battle parameters.
-bool ShowGameSettingsDialog(App& app);
+// The system's open-file dialog, as the game settings dialog's map button
+// opens it.
+using OpenFileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+// Dialog 124: the map and the battle parameters; the map button opens
+// `openFile`.
+bool ShowGameSettingsDialog(App& app, OpenFileDialog openFile = GetOpenFileNameW);
 
 // Dialog 114: the own player's team and tank picture, among `tankTypes`
 // types; `preview` may be null (no preview is drawn). OK without an own

@@ -15,6 +15,7 @@
 #include "game/resources/resource.h"
 #include "game/shell/win32/settings_dialogs.h"
 #include "common/win32/testing/dialog_script.h"
+#include "common/win32/wide_text.h"
 #include "game/world/player_list.h"
 
 namespace bkm {
@@ -23,6 +24,12 @@ namespace {
 bool Masked(HWND d, int id) { return (GetWindowLongW(GetDlgItem(d, id), GWL_STYLE) & ES_PASSWORD) != 0; }
 LRESULT Limit(HWND d, int id) { return SendDlgItemMessageW(d, id, EM_GETLIMITTEXT, 0, 0); }
 bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != 0; }
+std::wstring WindowTitle(HWND w) {
+  wchar_t title[128] = L"";
+  GetWindowTextW(w, title, 128);
+  return title;
+}
+constexpr int kFileNameBox = 1148;  // the open-file dialog's file name box
 
 class SettingsDialogs : public ::testing::Test {
  protected:
@@ -108,6 +115,18 @@ TEST_F(SettingsDialogs, DuringABattleTheNameIsFixedButTheIntervalChanges) {
   }
 }
 
+TEST_F(SettingsDialogs, ANameTypedWhileAClientsCountDownBeganIsNotTaken) {
+  app.ctx.plain.session.state = SessionState::kInRoom;
+  DialogScript script;
+  script.steps = {SetText(IDC_USER_NAME, L"other"), SetText(IDC_USER_INTERVAL, L"60"), [&](HWND d) {
+                    app.ctx.plain.session.state = SessionState::kCountDown;  // the host's CK_COUNTDOWN
+                    return Press(IDOK)(d);
+                  }};
+  EXPECT_TRUE(RunScripted(script, [&] { return ShowUserSettingsDialog(app); }));
+  EXPECT_STREQ(app.ctx.plain.settings.playerName, "tanker");
+  EXPECT_EQ(app.ctx.plain.settings.interval, 60);
+}
+
 TEST_F(SettingsDialogs, AClientInARoomSeesTheGameSettingsDisabledAndOkKeepsTheHostsMap) {
   app.ctx.plain.session.state = SessionState::kInRoom;
   bool anyEnabled = true;
@@ -125,6 +144,88 @@ TEST_F(SettingsDialogs, AClientInARoomSeesTheGameSettingsDisabledAndOkKeepsTheHo
   EXPECT_EQ(mapName, L"arena");
   EXPECT_EQ(app.ctx.world.map.Name(), "arena");
   EXPECT_EQ(app.ctx.plain.settings.game.hp, 10);
+}
+
+TEST_F(SettingsDialogs, AClientInARoomSeesTheRoomsGameSettingsNotItsOwn) {
+  app.ctx.plain.session.state = SessionState::kInRoom;
+  // As the host's CK_GAMESETTING leaves a client's world.
+  app.ctx.world.setting = {kViewWidth, kViewHeight, kTankHalfSize, 12, 3, 42, 30};
+  app.ctx.world.map.SetName("hostmap");
+  std::vector<std::wstring> shown;
+  DialogScript script;
+  script.steps = {[&](HWND d) {
+                    for (int id : {IDC_GAME_MAP_NAME, IDC_GAME_HP, IDC_GAME_NOA, IDC_GAME_SPEED, IDC_GAME_ROTATE})
+                      shown.push_back(Text(d, id));
+                    return true;
+                  },
+                  Press(IDOK)};
+  EXPECT_TRUE(RunScripted(script, [&] { return ShowGameSettingsDialog(app); }));
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"hostmap", L"42", L"3", L"12", L"30"}));
+  EXPECT_EQ(app.ctx.plain.settings.game.hp, 10) << "the own values are kept for hosting";
+}
+
+// The dialog is modal, but socket events and the modeless lobby window keep
+// working while it is open: what it may change is decided again on OK.
+TEST_F(SettingsDialogs, GameSettingsOpenedIdleApplyNothingOnceTheProgramIsAClientInARoom) {
+  DialogScript script;
+  script.steps = {SetText(IDC_GAME_HP, L"50"), [&](HWND d) {
+                    app.ctx.plain.session.state = SessionState::kInRoom;  // joined from the lobby window
+                    return Press(IDOK)(d);
+                  }};
+  EXPECT_TRUE(RunScripted(script, [&] { return ShowGameSettingsDialog(app); }));
+  EXPECT_EQ(app.ctx.plain.settings.game.hp, 10);
+}
+
+// The real open-file dialog, then what Windows does beside it whatever the
+// flags say: the current directory becomes the folder the file was chosen in.
+BOOL WINAPI OpenFileAsWindowsDoes(OPENFILENAMEW* ofn) {
+  const BOOL chosen = GetOpenFileNameW(ofn);
+  if (chosen) {
+    std::wstring folder = ofn->lpstrFile;
+    SetCurrentDirectoryW(folder.substr(0, folder.find_last_of(L'\\')).c_str());
+  }
+  return chosen;
+}
+
+// The settings file, the error log and relative map paths must not follow the
+// user's browsing for a map.
+TEST_F(SettingsDialogs, ChoosingAMapElsewhereKeepsTheCurrentDirectory) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring home = std::wstring(temp) + L"bkm_dialog_home", elsewhere = std::wstring(temp) + L"bkm_dialog_maps";
+  CreateDirectoryW(home.c_str(), nullptr);
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  MapData other = EmptyMap();
+  other.SetName("other");
+  const std::wstring mapPath = elsewhere + L"\\other.mpd";
+  ASSERT_EQ(SaveMapFile(Cp932FromWide(mapPath.c_str()).c_str(), other), 1);
+  wchar_t original[MAX_PATH], before[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, original);
+  ASSERT_TRUE(SetCurrentDirectoryW(home.c_str()));
+  GetCurrentDirectoryW(MAX_PATH, before);
+
+  std::wstring shown;
+  DialogScript script;
+  script.steps = {Press(IDC_GAME_MAP_BUTTON),
+                  [&](HWND d) {
+                    if (WindowTitle(d) != L"マップファイルの選択") return false;
+                    return SetDlgItemTextW(d, kFileNameBox, mapPath.c_str()) && Press(IDOK)(d);
+                  },
+                  [&](HWND d) {
+                    if (WindowTitle(d) == L"マップファイルの選択") return false;
+                    shown = Text(d, IDC_GAME_MAP_NAME);
+                    return Press(IDOK)(d);
+                  }};
+  EXPECT_TRUE(RunScripted(script, [&] { return ShowGameSettingsDialog(app, OpenFileAsWindowsDoes); }));
+  wchar_t after[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, after);
+  EXPECT_STREQ(after, before);
+  EXPECT_EQ(shown, L"other");
+  EXPECT_EQ(app.ctx.world.map.Name(), "other");
+  SetCurrentDirectoryW(original);
+  DeleteFileW(mapPath.c_str());
+  RemoveDirectoryW(elsewhere.c_str());
+  RemoveDirectoryW(home.c_str());
 }
 
 TEST_F(SettingsDialogs, GameSettingsOkLoadsThePendingMapAndClampsTheNumbers) {
