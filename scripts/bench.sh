@@ -24,3 +24,8 @@ bench="$REPO/build/bench/bench"
 wine_session_start "$REPO/build/windows"
 trap wine_session_stop EXIT
 wine "$REPO/build/windows/bench/graphics/graphics_frame_scenario.exe" "$REPO/build/windows/package/Brakmor"
+wine_session_stop
+trap - EXIT
+
+# The room under load end to end: a BKM.exe host and 19 bkm-bot clients.
+"$REPO/bench/net/bots_scenario.sh"

@@ -185,8 +185,7 @@ int LobbyClient::SendRoomSetting() {
 
 void LobbyClient::RefreshPressed() {
   const uint32_t now = parts_.clock.NowMs();
-  // Unsigned difference: the clock's wrap after 49 days changes nothing.
-  if (now - lastRefreshMs_ < kRefreshIntervalMs) {
+  if (ElapsedMs(lastRefreshMs_, now) < kRefreshIntervalMs) {
     parts_.view.ShowBox(kRefreshTooSoon, "エラー", LobbyBoxIcon::kExclamation);
     return;
   }

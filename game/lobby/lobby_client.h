@@ -35,7 +35,7 @@ class LobbyClient {
   struct Parts {
     SocketPort& sockets;  // events go to OnLobbySocketEvent (WM_USER+2)
     NameLookup& names;
-    MillisecondClock& clock;
+    const Clock& clock;
     UserMessages& messages;
     LobbyView& view;
     LobbyShell& shell;

@@ -16,7 +16,7 @@ namespace {
 
 using testing::FrameBytes;
 using testing::KindsOf;
-using testing::SplitFrames;
+using testing::ParseFrames;
 
 const Body kVersion{1, 0, 0, 4};
 
@@ -64,7 +64,7 @@ class LobbyClientTest : public ::testing::Test {
     sockets.Deliver(socket, FrameBytes(0, kind, body));
     lobby.OnLobbySocketEvent(socket, kSocketRead, 0);
   }
-  std::vector<testing::SentFrame> Sent() { return SplitFrames(sockets[lastSocket].sent); }
+  std::vector<testing::SentFrame> Sent() { return ParseFrames(sockets[lastSocket].sent); }
   void ConnectAndIdentify() {
     ASSERT_EQ(lobby.ConnectLobby(), 1);
     lastSocket = socket;

@@ -1,12 +1,14 @@
 // What the lobby client asks of the rest of the game: the lobby dialog as a
-// view, the application around it, the name look-up and the clock. The Win32
-// shell implements them; native tests record what comes out.
+// view, the application around it and the name look-up (the clock is the
+// network's, game/net/clock.h). The Win32 shell implements them; native tests
+// record what comes out.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "game/net/catalog.h"
+#include "game/net/clock.h"
 
 namespace bkm {
 
@@ -56,13 +58,6 @@ class NameLookup {
   // The first IPv4 address of `host` (network byte order), or false with the
   // look-up's error code in `error`.
   virtual bool LookUp(const char* host, uint32_t& address, int& error) = 0;
-};
-
-// Milliseconds since the system started, wrapping at 2^32.
-class MillisecondClock {
- public:
-  virtual ~MillisecondClock() = default;
-  virtual uint32_t NowMs() = 0;
 };
 
 }  // namespace bkm

@@ -87,6 +87,7 @@ void BuildGameObject(Body& out, uint32_t index, const MapObject& object);
 bool ReadGameObject(BodyBytes body, GameObjectBody& out);
 
 // CK_COUNTDOWN (4 bytes): 3, 2, 1, 0, or -1 for a battle already running.
+constexpr int32_t kCountRunning = -1;
 void BuildCountdown(Body& out, int32_t value);
 bool ReadCountdown(BodyBytes body, int32_t& out);
 

@@ -17,6 +17,7 @@ struct Connection {
   SocketAddress peer;
   uint16_t playerId = kNoPlayerId;  // bound when the client's name is accepted
   uint16_t pendingAcknowledgement = 0;  // a kind whose acknowledgement is awaited
+  uint32_t acceptedAtMs = 0;  // when the host accepted it and sent its CK_VERSION
   // Its own incoming stream. Held apart from the entry so that removing other
   // entries, even while this stream is being read, never moves it.
   std::unique_ptr<StreamBuffer> buffer;

@@ -42,6 +42,9 @@ class Reassembly {
   // data is dropped without a trace.
   void Accept(std::span<const uint8_t> piece, DividedMessageHandler& handler);
 
+  // Throws away a message in progress (a new connection begins).
+  void Reset() { Free(); }
+
   // Whether a message is in progress (the ReassemblyBlock exists).
   bool InProgress() const { return active_; }
   uint16_t Kind() const { return kind_; }

@@ -3,6 +3,11 @@
 // reader. With the first byte's low bit set, the input is first made into
 // well-formed frames (true lengths, right checksums), and every one of them
 // must then come out exactly once, in order and unchanged.
+//
+// The first byte's bits 1 and 2 send the same stream through a whole room
+// session instead: a client's, as if its host sent it, or a host's, as if one
+// of its clients did. Nothing may crash, and what the handlers keep stays
+// within its bounds.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +18,8 @@
 #include "game/net/reassembly.h"
 #include "game/net/stream_buffer.h"
 #include "game/net/testing/fake_socket_port.h"
+#include "game/net/testing/room_rig.h"
+#include "game/net/client_handlers.h"
 #include "game/net/wire.h"
 #include "game/base/error_log.h"
 
@@ -123,20 +130,71 @@ std::vector<uint8_t> Frames(const uint8_t* data, size_t size,
   return out;
 }
 
+// What a room's handlers keep, whatever its peer sent.
+void CheckBounds(const testing::RoomRig& rig) {
+  const World& w = rig.world;
+  Check(w.players.size() <= kMaxPlayers);
+  Check(w.map.objects.size() <= kMaxClientObjects + 3);
+  Check(w.damageLog.size() <= kMaxClientDamageRecords);
+  Check(w.setting.viewWidth >= kMinViewWidth && w.setting.viewWidth <= kMaxViewWidth);
+  Check(w.setting.viewHeight >= kMinViewHeight && w.setting.viewHeight <= kMaxViewHeight);
+  Check(w.comm >= kMinComm && w.comm <= kMaxComm);
+  Check(static_cast<int>(rig.session.state) <= static_cast<int>(SessionState::kGameResult));
+  Check(rig.session.count >= -1 && rig.session.count <= 3);
+}
+
+// The stream as the host's frames to a client, or as a client's to its host.
+void ThroughARoom(const std::vector<uint8_t>& stream, uint32_t cuts, bool asHost) {
+  testing::FakeSocketPort port;
+  testing::RoomRig rig(port);
+  rig.world.map.objects.assign(3, MapObject{});
+  RefreshPristineCopy(rig.world);
+  SocketHandle peer;
+  if (asHost) {
+    if (rig.room.CreateOrChangeRoom() != RoomCreateResult::kOpened) std::abort();
+    peer = port.Arrive();
+    rig.room.OnRoomSocketEvent(rig.room.RoomSocket(), kSocketAccept, 0);
+  } else {
+    if (rig.room.JoinRoom(0x0100007F) != 1) std::abort();
+    peer = rig.room.RoomSocket();
+  }
+  for (size_t at = 0; at < stream.size();) {
+    cuts = cuts * 1103515245u + 12345u;
+    size_t n = std::min<size_t>(1 + (cuts >> 16) % 300, stream.size() - at);
+    port.Deliver(peer, {stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + n)});
+    at += n;
+    while (!port[peer].incoming.empty() && !port.Closed(peer)) {
+      rig.room.OnRoomSocketEvent(peer, kSocketRead, 0);
+      if (!asHost) CheckBounds(rig);
+    }
+    // Every second, as timer 4 runs it.
+    rig.clock.Advance(1000);
+    rig.room.OnUpkeepTimer();
+    if (port.Closed(peer)) break;
+  }
+  Check(rig.world.players.size() <= kMaxPlayers);
+}
+
 }  // namespace
 }  // namespace bkm
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace bkm;
   if (size < 2) return 0;
-  bool wellFormed = data[0] & 1;
+  const uint8_t mode = data[0];
+  bool wellFormed = mode & 1;
   uint32_t cuts = data[1] * 2654435761u + 1;  // where the stream is cut into reads
   data += 2;
   size -= 2;
 
+  const bool toClient = mode & 2, toHost = mode & 4;
   std::vector<std::vector<uint8_t>> expected;
   std::vector<uint8_t> stream = wellFormed ? Frames(data, size, expected)
                                            : std::vector<uint8_t>(data, data + size);
+  if (toClient || toHost) {
+    ThroughARoom(stream, cuts, toHost);
+    return 0;
+  }
   uint16_t ownId = 0;
   testing::FakeSocketPort port;
   Wire wire(port, ownId);

@@ -1,5 +1,7 @@
 #include "game/net/room_host.h"
 
+#include <vector>
+
 #include "game/net/catalog.h"
 #include "game/net/message_kind.h"
 #include "game/base/user_messages.h"
@@ -102,6 +104,7 @@ int RoomHost::AcceptClient(Connection& out) {
   out.peer = peer;
   out.playerId = kNoPlayerId;
   out.pendingAcknowledgement = 0;
+  out.acceptedAtMs = parts_.clock.NowMs();
   out.buffer = std::move(buffer);
   return 0;
 }
@@ -185,6 +188,14 @@ void RoomHost::CloseRoom() {
   parts_.wire.SetHostTable(nullptr);
   parts_.shell.CloseLobbyConnection();
   parts_.shell.EnterIdleState();
+}
+
+void RoomHost::CloseUnnamedConnections() {
+  const uint32_t now = parts_.clock.NowMs();
+  std::vector<SocketHandle> silent;
+  for (const Connection& c : table_.Entries())
+    if (c.playerId == kNoPlayerId && ElapsedMs(c.acceptedAtMs, now) >= kNameTimeoutMs) silent.push_back(c.socket);
+  for (SocketHandle s : silent) CloseConnection(s);
 }
 
 DispatchResult RoomHost::StillOpen(SocketHandle s) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/net/clock.h"
 #include "game/net/connection_table.h"
 #include "game/net/socket_port.h"
 #include "game/net/wire.h"
@@ -43,7 +44,13 @@ class RoomHost : public FrameDispatcher {
     RoomHostShell& shell;
     FrameDispatcher& dispatcher;  // the room dispatcher of the host's handlers
     SocketHandle& roomSocket;     // the process's one room socket slot
+    const Clock& clock;
   };
+
+  // A connection that has not named its player this long after its
+  // CK_VERSION is closed, so that silent connections cannot hold a room's
+  // places for ever.
+  static constexpr uint32_t kNameTimeoutMs = 30000;
 
   explicit RoomHost(const Parts& parts, uint16_t port = kRoomPort);
 
@@ -65,6 +72,9 @@ class RoomHost : public FrameDispatcher {
   // The host removes the player at this position of the player list.
   void KickPlayer(int position);
   void CloseRoom();
+  // Closes every connection still without a player kNameTimeoutMs or more
+  // after it was accepted. Run once a second.
+  void CloseUnnamedConnections();
 
   ConnectionTable& Connections() { return table_; }
   const ConnectionTable& Connections() const { return table_; }

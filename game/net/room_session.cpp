@@ -8,7 +8,12 @@ namespace bkm {
 RoomSession::RoomSession(const Parts& parts, uint16_t port)
     : parts_(parts),
       wire_(parts.sockets, parts.world.ownPlayerId),
-      host_({parts.sockets, wire_, parts.world, parts.messages, hostShell_, dispatcher_, roomSocket_}, port) {}
+      host_({parts.sockets, wire_, parts.world, parts.messages, hostShell_, dispatcher_, roomSocket_, parts.clock},
+            port),
+      senders_(parts_, wire_, host_),
+      hostHandlers_(parts_, wire_, host_, senders_),
+      client_(parts_, wire_, roomSocket_, port),
+      clientHandlers_(parts_, wire_, client_, *this) {}
 
 RoomCreateResult RoomSession::CreateOrChangeRoom() {
   if (!RoomOpen()) return OpenHostRoom() == 1 ? RoomCreateResult::kOpened : RoomCreateResult::kFailed;
@@ -30,29 +35,57 @@ int RoomSession::OpenHostRoom() {
   return 1;
 }
 
+int RoomSession::DirectEntry(std::string_view hostText) {
+  const uint32_t address = ResolveHost(hostText, parts_.lookup);
+  if (address == 0) {
+    parts_.messages.ShowErrorMessage("指定されたホストには接続できません。", 0, 0);
+    return 0;
+  }
+  return JoinRoom(address);
+}
+
+int RoomSession::JoinRoom(uint32_t hostAddress) {
+  // One room at a time: the slot holds the open room's socket.
+  if (RoomOpen()) return 0;
+  role_ = RoomRoleKind::kClient;
+  hostAddress_ = hostAddress;
+  clientHandlers_.ForgetDivided();
+  if (client_.OpenRoomSocket(hostAddress) == 0) return 0;
+  parts_.shell.EnterState(SessionState::kInRoom);
+  parts_.shell.Repaint();
+  return 1;
+}
+
 void RoomSession::LeaveRoom() {
   if (Hosting()) {
     // Every client's socket and the listening socket, then the lobby
     // connection; idle.
     host_.CloseRoom();
+    parts_.shell.Repaint();
   } else {
-    CloseClientConnection();
-    parts_.world.ownPlayerId = kNoPlayerId;
-    parts_.shell.EnterState(SessionState::kIdle);
+    client_.Leave();
   }
-  parts_.shell.Repaint();
-}
-
-void RoomSession::CloseClientConnection() {
-  if (roomSocket_ == kNoSocket) return;
-  parts_.sockets.Close(roomSocket_);
-  wire_.ForgetSocket(roomSocket_);
-  roomSocket_ = kNoSocket;
 }
 
 void RoomSession::OnRoomSocketEvent(SocketHandle s, uint16_t event, uint16_t error) {
-  if (Hosting()) host_.OnRoomSocketEvent(s, event, error);
-  // A client's connect, read and close events are handled by the client's side.
+  if (Hosting()) {
+    host_.OnRoomSocketEvent(s, event, error);
+  } else {
+    OnClientSocketEvent(s, event, error);
+  }
+}
+
+// Events of a socket that is no longer the room socket (closed here, its
+// event still on the way) are ignored.
+void RoomSession::OnClientSocketEvent(SocketHandle s, uint16_t event, uint16_t error) {
+  if (!client_.Owns(s)) return;
+  switch (event) {
+    case kSocketRead: client_.OnReadable(dispatcher_); break;
+    case kSocketWrite: wire_.OnWritable(s); break;
+    case kSocketConnect: client_.OnConnected(error); break;
+    case kSocketClose: client_.OnLost(); break;
+    default: break;
+  }
 }
 
 void RoomSession::KickPlayer(int position) {
@@ -68,49 +101,47 @@ void RoomSession::SyncHostSettings() {
 
 void RoomSession::GameSettingsChanged() {
   const SessionState state = parts_.session.state;
-  if (state == SessionState::kInRoom || state == SessionState::kGameResult) {
-    RestoreLiveObjects(parts_.world);
-    // Every client receives the settings transfer here.
-  } else if (state == SessionState::kIdle) {
-    parts_.world.ownPlayerId = Hosting() ? 0 : kNoPlayerId;
-  }
+  if (state == SessionState::kIdle) parts_.world.ownPlayerId = Hosting() ? 0 : kNoPlayerId;
   SyncHostSettings();
+  if (!Hosting() || !RoomOpen() || (state != SessionState::kInRoom && state != SessionState::kGameResult)) return;
+  RestoreLiveObjects(parts_.world);
+  // A client dropped by a failed send leaves the table: walk a copy.
+  std::vector<SocketHandle> clients;
+  for (const Connection& c : host_.Connections().Entries()) clients.push_back(c.socket);
+  for (SocketHandle s : clients) senders_.SendGameSettings(s);
 }
 
 void RoomSession::OwnTankChanged() {
   if (Hosting()) {
     BroadcastPlayerList();
     parts_.shell.Repaint();
+    return;
   }
-  // A client sends its own team and tank picture to the host here (CK_TEAMCHANGE).
+  if (const Player* own = FindPlayer(parts_.world.players, parts_.world.ownPlayerId))
+    client_.SendTeamChange(own->team, own->picture);
 }
 
 void RoomSession::OnUpkeepTimer() {
-  if (Hosting()) host_.DropOverBoundClients();
-  // The host's keep-alive outside a running battle and the client's settings
-  // request go here.
+  if (!Hosting()) {
+    client_.RequestSettingsIfMissing();
+    return;
+  }
+  if (!RoomOpen()) return;
+  host_.CloseUnnamedConnections();
+  if (parts_.session.state != SessionState::kRunning) senders_.BroadcastKeepAlive();
+  host_.DropOverBoundClients();
 }
 
-void RoomSession::BroadcastSoundEvent(const SoundEvent&) {}
-void RoomSession::BroadcastObjectChange(size_t) {}
-
-// The host rebuilds its tank sprites whenever it sends the player list.
-void RoomSession::BroadcastPlayerList() { parts_.shell.PlayersChanged(); }
-void RoomSession::BroadcastGameReset() {}
-void RoomSession::BroadcastGameState() {}
-void RoomSession::BroadcastCountdown(int32_t) {}
-void RoomSession::BroadcastDamageLog() {}
-void RoomSession::BroadcastGameEnd() {}
-void RoomSession::ForgetDividedInTransit() {}
-
-DispatchResult RoomSession::DispatchRoomFrame(SocketHandle, const FrameView&) {
-  // The host's handlers of a client's frames and the client's handlers of the
-  // host's frames go here.
-  return DispatchResult::kKeepReading;
+int RoomSession::DispatchRoomFrame(SocketHandle s, const FrameView& frame) {
+  return Hosting() ? hostHandlers_.OnFrame(s, frame) : clientHandlers_.OnFrame(s, frame);
 }
 
 DispatchResult RoomSession::Dispatcher::OnFrame(SocketHandle s, const FrameView& frame) {
-  return room_.DispatchRoomFrame(s, frame);
+  // On the host, the server tells whether the connection is still open.
+  const uint32_t generation = room_.client_.Generation();
+  room_.DispatchRoomFrame(s, frame);
+  if (!room_.Hosting() && room_.client_.Generation() != generation) return DispatchResult::kConnectionClosed;
+  return DispatchResult::kKeepReading;
 }
 
 SessionState RoomSession::HostShell::CurrentState() const { return room_.parts_.session.state; }

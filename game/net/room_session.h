@@ -2,48 +2,29 @@
 // on TCP 4913, keeps the connection table and simulates, or a client, which
 // holds one connection to its host and mirrors the host's world. The room
 // session owns the role, the room socket slot and the framing layer; it
-// opens and leaves rooms, routes every room socket event, dispatches every
-// room frame (one dispatcher for both roles) and sends the room's messages.
-// Commands and window messages of the application call it; it asks the
-// application for what only the application can do through RoomSessionShell.
+// opens, joins and leaves rooms, routes every room socket event, dispatches
+// every room frame (one dispatcher for both roles) and sends the room's
+// messages. Commands and window messages of the application call it; it asks
+// the application for what only the application can do through
+// RoomSessionShell and the other ports of RoomParts.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-#include "game/base/settings.h"
+#include "game/net/client_handlers.h"
 #include "game/net/control_sender.h"
+#include "game/net/host_handlers.h"
+#include "game/net/host_senders.h"
+#include "game/net/room_client.h"
 #include "game/net/room_host.h"
+#include "game/net/room_ports.h"
 #include "game/net/socket_port.h"
 #include "game/net/wire.h"
 #include "game/session/session_ports.h"
-#include "game/session/session_state.h"
 
 namespace bkm {
-
-class ErrorLog;
-class UserMessages;
-struct World;
-
-// What the room session asks of the application.
-class RoomSessionShell {
- public:
-  virtual ~RoomSessionShell() = default;
-  // Through the one state setter (menu, title, lobby report).
-  virtual void EnterState(SessionState state) = 0;
-  // The main view painted again now.
-  virtual void Repaint() = 0;
-  // The heads-up display drawn again.
-  virtual void RedrawPanel() = 0;
-  virtual void RepaintAllWindows() = 0;
-  // The player list changed its members, teams or tanks: the tank sprites are
-  // rebuilt for it.
-  virtual void PlayersChanged() = 0;
-  // The room's player count and state to the lobby, when registered there.
-  virtual void ReportRoomStateToLobby() = 0;
-  // Ends the lobby connection if one is open; the room leaves the lobby.
-  virtual void CloseLobbyConnection() = 0;
-};
 
 enum class RoomRoleKind : uint8_t {
   kClient,  // not the host of a room (also when in no room at all)
@@ -59,16 +40,9 @@ enum class RoomCreateResult : uint8_t {
 
 class RoomSession : public BattleSenders {
  public:
-  struct Parts {
-    SocketPort& sockets;
-    ErrorLog& log;
-    UserMessages& messages;
-    World& world;
-    Session& session;
-    Settings& settings;  // the player's own settings, the room's when hosting
-    RoomSessionShell& shell;
-  };
+  using Parts = RoomParts;
 
+  // `port` is the room port: TCP 4913, another only in tests.
   explicit RoomSession(const Parts& parts, uint16_t port = kRoomPort);
 
   bool Hosting() const { return role_ == RoomRoleKind::kHost; }
@@ -78,6 +52,15 @@ class RoomSession : public BattleSenders {
   // After the room dialog's OK: a new hosted room when none is open,
   // otherwise the open room's settings change.
   RoomCreateResult CreateOrChangeRoom();
+  // After the direct entry dialog's OK: the typed host (a dotted address or a
+  // host name) is joined. 1 when the connection is under way; 0 when the
+  // host is not known ("指定されたホストには接続できません。" was shown) or
+  // the connection could not be started.
+  int DirectEntry(std::string_view hostText);
+  // Joins the room of the host at `hostAddress` (IPv4, network byte order)
+  // as a client: 1 when the connection is under way, 0 when it could not be
+  // started (the failure was shown) or a room is open already.
+  int JoinRoom(uint32_t hostAddress);
   // The menu's leave command for either role: the room is closed, idle.
   void LeaveRoom();
   // WM_USER+1: an event on any room socket.
@@ -88,34 +71,44 @@ class RoomSession : public BattleSenders {
   // world's, which the tick and the battle setup read. A client's world holds
   // the host's values, so this changes nothing on a client in a room.
   void SyncHostSettings();
-  // After the game settings dialog's OK.
+  // After the game settings dialog's OK: a host in the room or on the result
+  // screen sends every client the new settings and map.
   void GameSettingsChanged();
-  // After the own tank dialog's OK: the host's clients see the new list.
+  // After the own tank dialog's OK: the host's clients see the new list; a
+  // client tells its host.
   void OwnTankChanged();
-  // Timer 4, once a second.
+  // Timer 4, once a second: the host's keep-alive outside a running battle
+  // and its clock on connections that never name a player; a client's
+  // settings request.
   void OnUpkeepTimer();
 
   // What the tick announces on the host.
-  void BroadcastSoundEvent(const SoundEvent& event);
-  void BroadcastObjectChange(size_t objectIndex);
+  void BroadcastSoundEvent(const SoundEvent& event) { senders_.BroadcastSoundEvent(event); }
+  void BroadcastObjectChange(size_t objectIndex) { senders_.BroadcastObjectChange(objectIndex); }
 
   // BattleSenders: the host's messages to every client of the room.
-  void BroadcastPlayerList() override;
-  void BroadcastGameReset() override;
-  void BroadcastGameState() override;
-  void BroadcastCountdown(int32_t count) override;
-  void BroadcastDamageLog() override;
-  void BroadcastGameEnd() override;
-  void ForgetDividedInTransit() override;
+  void BroadcastPlayerList() override { senders_.BroadcastPlayerList(); }
+  void BroadcastGameReset() override { senders_.BroadcastGameReset(); }
+  void BroadcastGameState() override { senders_.BroadcastGameState(); }
+  void BroadcastCountdown(int32_t count) override { senders_.BroadcastCountdown(count); }
+  void BroadcastDamageLog() override { senders_.BroadcastDamageLog(); }
+  void BroadcastGameEnd() override { senders_.BroadcastGameEnd(); }
+  void ForgetDividedInTransit() override { senders_.ForgetDividedInTransit(); }
 
   // A client's control words to its host, over the room socket as it stands.
   WireControlSender ControlsToHost() { return WireControlSender(wire_, roomSocket_); }
 
+  // The one dispatcher of room frames, for both roles: 0 when the frame was
+  // taken, -1 when it was refused or failed.
+  int DispatchRoomFrame(SocketHandle s, const FrameView& frame);
+
   Wire& FramingLayer() { return wire_; }
   RoomHost& Host() { return host_; }
+  uint32_t HostAddress() const { return hostAddress_; }
 
  private:
-  // The room's one frame dispatcher, for both roles.
+  // The room's frames to DispatchRoomFrame; it tells the framing layer when
+  // a handler closed the frame's connection.
   class Dispatcher : public FrameDispatcher {
    public:
     explicit Dispatcher(RoomSession& room) : room_(room) {}
@@ -142,16 +135,20 @@ class RoomSession : public BattleSenders {
   };
 
   int OpenHostRoom();
-  void CloseClientConnection();
-  DispatchResult DispatchRoomFrame(SocketHandle s, const FrameView& frame);
+  void OnClientSocketEvent(SocketHandle s, uint16_t event, uint16_t error);
 
   Parts parts_;
   RoomRoleKind role_ = RoomRoleKind::kClient;
   SocketHandle roomSocket_ = kNoSocket;
+  uint32_t hostAddress_ = 0;
   Wire wire_;
   Dispatcher dispatcher_{*this};
   HostShell hostShell_{*this};
   RoomHost host_;
+  HostSenders senders_;
+  HostHandlers hostHandlers_;
+  RoomClient client_;
+  ClientHandlers clientHandlers_;
 };
 
 }  // namespace bkm

@@ -17,14 +17,19 @@ Wire::Wire(SocketPort& port, const uint16_t& ownPlayerId)
       sendArea_(new uint8_t[kMaxFrameBytes]),
       frameArea_(new uint8_t[kMaxFrameBytes]) {}
 
+bool Wire::HeaderId(SocketHandle s, bool useOwnId, uint16_t& id) const {
+  id = ownPlayerId_;
+  if (hostTable_ == nullptr || useOwnId) return true;
+  const Connection* c = hostTable_->FindConnectionBySocket(s);
+  if (c == nullptr) return false;
+  id = c->playerId;
+  return true;
+}
+
 int Wire::SendFrame(SocketHandle s, uint16_t kind, uint32_t length, const void* body,
                     bool useOwnId) {
-  uint16_t playerId = ownPlayerId_;
-  if (hostTable_ != nullptr && !useOwnId) {
-    const Connection* c = hostTable_->FindConnectionBySocket(s);
-    if (c == nullptr) return -1;
-    playerId = c->playerId;
-  }
+  uint16_t playerId = 0;
+  if (!HeaderId(s, useOwnId, playerId)) return -1;
   auto cut = static_cast<uint16_t>(length);
   // A cut length above the scratch area would not fit a receive buffer either.
   if (cut > kMaxBodyBytes) return -1;
@@ -46,10 +51,19 @@ int Wire::SendBytes(SocketHandle s, const uint8_t* bytes, size_t size) {
   return 0;
 }
 
+// Every piece is built first and the whole message handed to the socket in
+// one send call: the bytes on the wire are those of one SendFrame per piece,
+// at a fifth of the calls for a full room's game state.
 int Wire::SendDivided(SocketHandle s, uint16_t kind, uint32_t length, const void* body,
                       bool useOwnId) {
   const auto* data = static_cast<const uint8_t*>(body);
   uint8_t number = frameNumber_++;
+  uint16_t playerId = 0;
+  if (!HeaderId(s, useOwnId, playerId)) return -1;
+  const uint32_t pieces = length == 0 ? 1 : (length + kPieceDataBytes - 1) / kPieceDataBytes;
+  dividedArea_.resize(size_t{length} + kFirstPieceHead + (pieces - 1) * kContinuationHead +
+                      size_t{pieces} * kFrameOverhead);
+  uint8_t* out = dividedArea_.data();
   uint8_t piece[kFirstPieceHead + kPieceDataBytes];
 
   uint32_t n = std::min<uint32_t>(length, kPieceDataBytes);
@@ -59,7 +73,7 @@ int Wire::SendDivided(SocketHandle s, uint16_t kind, uint32_t length, const void
   PutU32(piece + 4, length);
   PutU16(piece + 8, static_cast<uint16_t>(n));
   if (n != 0) std::memcpy(piece + kFirstPieceHead, data, n);
-  if (SendFrame(s, CK_DIV, kFirstPieceHead + n, piece, useOwnId) != 0) return -1;
+  out += BuildFrame(out, playerId, CK_DIV, static_cast<uint16_t>(kFirstPieceHead + n), piece);
 
   for (uint32_t at = n; at < length; at += n) {
     uint32_t left = length - at;
@@ -68,9 +82,9 @@ int Wire::SendDivided(SocketHandle s, uint16_t kind, uint32_t length, const void
     piece[1] = left <= kPieceDataBytes ? kContinuationPiece | kLastPiece : kContinuationPiece;
     PutU16(piece + 2, static_cast<uint16_t>(n));
     std::memcpy(piece + kContinuationHead, data + at, n);
-    if (SendFrame(s, CK_DIV, kContinuationHead + n, piece, useOwnId) != 0) return -1;
+    out += BuildFrame(out, playerId, CK_DIV, static_cast<uint16_t>(kContinuationHead + n), piece);
   }
-  return 0;
+  return SendBytes(s, dividedArea_.data(), static_cast<size_t>(out - dividedArea_.data()));
 }
 
 int Wire::Acknowledge(SocketHandle, uint16_t) { return 0; }

@@ -53,7 +53,8 @@ class Wire {
   // its write event), -1 otherwise. `length` is cut to 16 bits.
   int SendFrame(SocketHandle s, uint16_t kind, uint32_t length, const void* body,
                 bool useOwnId = false);
-  // The body as CK_DIV pieces of at most 800 bytes; -1 as soon as one fails.
+  // The body as CK_DIV pieces of at most 800 bytes, handed to the socket
+  // together; -1 when the socket refused them.
   int SendDivided(SocketHandle s, uint16_t kind, uint32_t length, const void* body,
                   bool useOwnId = false);
   // The hook the handlers call after certain kinds; sends nothing.
@@ -76,6 +77,9 @@ class Wire {
   SocketPort& Port() { return port_; }
 
  private:
+  // The header's player id for a frame to `s`; false when a host has no
+  // connection on it.
+  bool HeaderId(SocketHandle s, bool useOwnId, uint16_t& id) const;
   int SendBytes(SocketHandle s, const uint8_t* bytes, size_t size);
   ReceiveStatus DispatchFrames(SocketHandle s, StreamBuffer& buffer, FrameDispatcher& dispatcher);
 
@@ -85,6 +89,8 @@ class Wire {
   uint8_t frameNumber_ = 0;
   SendQueues queues_;
   std::unique_ptr<uint8_t[]> sendArea_;
+  // The pieces of a divided message, kept between messages.
+  std::vector<uint8_t> dividedArea_;
   // Frames that wrap round the end of a ring are put together here.
   std::unique_ptr<uint8_t[]> frameArea_;
 };

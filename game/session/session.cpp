@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint32_t kCountDownPeriodMs = 1000;
 constexpr int32_t kCountFrom = 3;
+constexpr int32_t kCountRejoined = -1;  // the battle is already running
 
 constexpr const char* kConfirmCaption = "確認";
 constexpr const char* kAloneText =
@@ -168,6 +169,14 @@ void RedrawTimerStep(SessionParts& parts) {
 }
 
 void OnCountDownMessage(SessionParts& parts, int32_t count) {
+  if (count < kCountRejoined || count > kCountFrom) return;
+  if (count == kCountRejoined) {
+    EnterState(parts, SessionState::kRunning);
+    parts.shell.ResetLocalControls();
+    // The view follows the battle from now on, as it does after a count of 0.
+    parts.shell.StartTimer(kTimerRedraw, parts.drawInterval);
+    return;
+  }
   parts.session.count = count;
   if (count == kCountFrom) EnterState(parts, SessionState::kCountDown);
   if (count > 0) {
@@ -179,6 +188,7 @@ void OnCountDownMessage(SessionParts& parts, int32_t count) {
   parts.shell.CloseSettingsDialogs();
   parts.sound.Play(effect::kStart);
   EnterState(parts, SessionState::kRunning);
+  parts.sound.Play(effect::kStart);
   parts.shell.StartTimer(kTimerRedraw, parts.drawInterval);
 }
 
@@ -186,5 +196,7 @@ void OnGameEndMessage(SessionParts& parts) {
   EnterState(parts, SessionState::kGameResult);
   parts.shell.PostShowResult();
 }
+
+void OnGameResetMessage(SessionParts& parts) { ResetForBattle(parts); }
 
 }  // namespace bkm

@@ -43,8 +43,14 @@ void EndBattle(SessionParts& parts, bool byCommand);
 // running, it stops itself and repaints once.
 void RedrawTimerStep(SessionParts& parts);
 
-// A client's CK_COUNTDOWN and CK_GAME_END.
+// A client's CK_COUNTDOWN: 3 enters the count down, 3, 2 and 1 sound and
+// show the count, 0 starts the battle; -1 (a player who rejoins a running
+// battle) enters it silently. Any other value is not a count and is ignored.
 void OnCountDownMessage(SessionParts& parts, int32_t count);
+// A client's CK_GAME_END.
 void OnGameEndMessage(SessionParts& parts);
+// A client's CK_GAME_RESET: the same preparation for a new battle that the
+// host makes for itself at its start.
+void OnGameResetMessage(SessionParts& parts);
 
 }  // namespace bkm

@@ -319,9 +319,39 @@ TEST(ClientMessages, CountDownRunsAndTheEndShowsTheResult) {
   EXPECT_THAT(room.ports.calls, ElementsAre("close dialogs"));
   OnGameEndMessage(parts);
   EXPECT_EQ(room.session.state, SessionState::kGameResult);
-  EXPECT_THAT(room.ports.effects,
-              ElementsAre(effect::kCount, effect::kCount, effect::kCount, effect::kStart, effect::kLost));
+  // The start sounds before and after the state becomes running.
+  EXPECT_THAT(room.ports.effects, ElementsAre(effect::kCount, effect::kCount, effect::kCount, effect::kStart,
+                                              effect::kStart, effect::kLost));
   EXPECT_THAT(room.ports.calls, ElementsAre("close dialogs", "show result"));
+}
+
+TEST(ClientMessages, ARejoinedBattleRunsSilentlyAndOtherValuesAreNoCount) {
+  Room room({{0, 0}, {1, 1}});
+  SessionParts parts = room.Parts({false, false});
+  for (int notACount : {4, 7, -2, 1 << 30}) OnCountDownMessage(parts, notACount);
+  EXPECT_EQ(room.session.state, SessionState::kInRoom);
+  EXPECT_EQ(room.session.count, 0);
+  EXPECT_TRUE(room.ports.effects.empty());
+
+  OnCountDownMessage(parts, -1);
+  EXPECT_EQ(room.session.state, SessionState::kRunning);
+  EXPECT_TRUE(room.ports.effects.empty());
+  EXPECT_THAT(room.ports.calls, ElementsAre("reset controls"));
+  EXPECT_EQ(room.ports.timers, (std::map<MainTimer, uint32_t>{{kTimerRedraw, 33}}));
+}
+
+TEST(ClientMessages, TheResetPreparesANewBattleAsTheHostDoes) {
+  Room room({{0, 0}, {1, 1}}, Map(500, 500, {Object(ObjectKind::kDestructible, 0, 0, 50, 50, 9)}));
+  room.world.ownPlayerId = 1;
+  room.world.watchedPlayerId = 0;
+  room.world.map.objects[0].hp = 1;
+  room.world.damageLog.push_back({0, 1, 1, 1});
+  SessionParts parts = room.Parts({false, false});
+  OnGameResetMessage(parts);
+  EXPECT_EQ(room.world.map.objects[0].hp, 9);
+  EXPECT_EQ(room.world.watchedPlayerId, 1);
+  EXPECT_TRUE(room.world.damageLog.empty());
+  EXPECT_THAT(room.ports.calls, ElementsAre("reset controls", "hide result"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ display with its window manager and these variables:
   BKM_PROBE         bkmprobe.exe, which reads and drives windows from a second process
   BKM_E2E_ARTIFACTS where screenshots and logs of a run are kept
   BKM_LOBBY_SERVER  the native bkm-lobby, for scenarios with the lobby
+  BKM_PEER          the native test peer of the room protocol (tests/peer)
 """
 
 import json
@@ -23,9 +24,14 @@ PACKAGE_DIR = os.environ.get("BKM_PACKAGE_DIR", "")
 PROBE = os.environ.get("BKM_PROBE", "")
 ARTIFACTS = os.environ.get("BKM_E2E_ARTIFACTS", tempfile.gettempdir())
 LOBBY_SERVER = os.environ.get("BKM_LOBBY_SERVER", "")
+PEER = os.environ.get("BKM_PEER", "")
 
 MAIN_CLASS = "BrakmorWnd"
 ROOM_DIALOG_TITLE = "部屋作成/部屋設定"
+ENTRY_DIALOG_TITLE = "直接入室"
+ENTRY_NAME, ENTRY_PASSWORD, ENTRY_HOST = 1006, 1012, 1008
+ROOM_PASSWORD = 1018
+ID_ROOM_CREATE, ID_DIRECT_ENTRY = 40015, 40016
 CONFIRM_TITLE = "確認"
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 
@@ -214,6 +220,34 @@ class Game:
         subprocess.run(["convert", bmp, os.path.join(ARTIFACTS, f"{name}.png")], capture_output=True)
         return Picture.from_bmp(bmp)
 
+    def raise_window(self):
+        """Brings the main window above the others, so that a capture from the
+        screen shows it whole."""
+        subprocess.run(["xdotool", "windowactivate", "--sync", self.window_id()], capture_output=True)
+        time.sleep(0.2)
+
+    def move(self, x, y):
+        subprocess.run(["xdotool", "windowmove", "--sync", self.window_id(), str(x), str(y)], capture_output=True)
+
+    def create_room(self, map_name, password=""):
+        """Creates a room through the room dialog, with an entry password."""
+        self.command(ID_ROOM_CREATE)
+        wait_dialog(ROOM_DIALOG_TITLE)
+        if password:
+            probe("settext", ROOM_DIALOG_TITLE, ROOM_PASSWORD, password, check=True)
+        probe("click", ROOM_DIALOG_TITLE, IDOK, check=True)
+        self.wait_title(rf"Brakmor - {map_name} - Starting\.\.\.")
+
+    def direct_entry(self, host, name, password=""):
+        """Joins the room at `host` through the direct entry dialog."""
+        self.command(ID_DIRECT_ENTRY)
+        wait_dialog(ENTRY_DIALOG_TITLE)
+        probe("settext", ENTRY_DIALOG_TITLE, ENTRY_NAME, name, check=True)
+        probe("settext", ENTRY_DIALOG_TITLE, ENTRY_PASSWORD, password, check=True)
+        probe("settext", ENTRY_DIALOG_TITLE, ENTRY_HOST, host, check=True)
+        probe("click", ENTRY_DIALOG_TITLE, IDOK, check=True)
+        wait_until(lambda: not dialog_exists(ENTRY_DIALOG_TITLE), what="the direct entry dialog to close")
+
     def start_lone_battle(self, map_name):
         """Creates a room through the room dialog and starts a battle alone,
         answering Yes to the question; returns when the battle runs."""
@@ -293,6 +327,84 @@ def wait_dialog(title, timeout=15.0):
 def dialog_text(title, control_id):
     code, out = probe("text", title, control_id)
     return out if code == 0 else None
+
+
+class Peer:
+    """The native test peer (tests/peer/bkm_peer.cpp), driven line by line:
+    each command gets one answer."""
+
+    def __init__(self, test):
+        self.process = subprocess.Popen([PEER], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+        test.addCleanup(self.stop)
+
+    def ask(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().strip()
+        if not answer:
+            raise AssertionError(f"the peer ended on {command!r}")
+        return answer
+
+    def ok(self, command):
+        answer = self.ask(command)
+        if answer != "ok":
+            raise AssertionError(f"peer: {command!r} -> {answer!r}")
+
+    def send(self, player_id, kind, body=b"", divided=False):
+        self.ok(f"{'divided' if divided else 'send'} {player_id} {kind} {body.hex() or '-'}")
+
+    def expect(self, kind, timeout=10.0):
+        """The next frame of `kind` as (header id, body); kind 5 is a whole
+        divided game state. Fails on a timeout or a closed connection."""
+        answer = self.ask(f"expect {kind} {int(timeout * 1000)}")
+        words = answer.split()
+        if words[0] == "frame" and int(words[2]) == kind:
+            return int(words[1]), bytes.fromhex(words[3]) if words[3] != "-" else b""
+        if words[0] == "divided" and int(words[1]) == kind:
+            return 0, bytes.fromhex(words[2])
+        raise AssertionError(f"peer: expected kind {kind}, got {answer!r}")
+
+    def closed(self, timeout=10.0):
+        """True when the game closes the connection within `timeout`."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            answer = self.ask("next 200")
+            if answer == "closed":
+                return True
+        return False
+
+    def until(self, kind, timeout=10.0):
+        """Everything that comes up to the first frame of `kind`, as
+        (kind, header id, body), that frame last."""
+        seen, deadline = [], time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            words = self.ask("next 200").split()
+            if words[0] in ("timeout",):
+                continue
+            if words[0] == "closed":
+                raise AssertionError(f"peer: closed before kind {kind}")
+            if words[0] == "frame":
+                seen.append((int(words[2]), int(words[1]), bytes.fromhex(words[3]) if words[3] != "-" else b""))
+                if seen[-1][0] == kind:
+                    return seen
+            else:
+                seen.append((int(words[1]) | 0x10000, 0, bytes.fromhex(words[2])))
+        raise AssertionError(f"peer: no kind {kind} within {timeout} s")
+
+    def count(self, kind, seconds):
+        return int(self.ask(f"count {kind} {int(seconds * 1000)}").split()[1])
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.write("quit\n")
+                self.process.stdin.flush()
+                self.process.wait(5)
+            except (OSError, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait()
+        for pipe in (self.process.stdin, self.process.stdout):
+            pipe.close()
 
 
 class GameTestCase(unittest.TestCase):

@@ -10,7 +10,7 @@ from bkm_e2e import Game, GameTestCase, LobbyServer, LOBBY_SERVER, dialog_text, 
 ROOM_DIALOG = "部屋作成/部屋設定"
 LOBBY = "ロビー"
 IDOK = 1
-ID_LOBBY, ID_ROOM_CREATE, ID_LOBBY_REGISTER = 40001, 40015, 40018
+ID_LOBBY, ID_END_BATTLE, ID_START_BATTLE, ID_ROOM_CREATE, ID_LOBBY_REGISTER = 40001, 40004, 40005, 40015, 40018
 ROOM_NAME, ROOM_PASSWORD, ROOM_COMMENT = 1017, 1018, 1019
 LOBBY_ROOMS, LOBBY_PASSWORD, LOBBY_ENTER, LOBBY_INFO = 1102, 1103, 1104, 1105
 
@@ -66,6 +66,26 @@ class LobbyScenario(GameTestCase):
         probe("click", LOBBY, LOBBY_ENTER, check=True)
         wait_until(lambda: re.search(r"entry .*\"guest\" room \d+ allowed", lobby.log_text()),
                    what="the lobby to allow the entry")
+
+        # The lobby's answer takes the guest into the host's room, and the
+        # host's room reports its second player to the lobby.
+        guest.wait_title(r"Brakmor - beta - Starting\.\.\.")
+        wait_until(lambda: lobby.rooms()[0]["players"] == 2, what="two players in the lobby's list")
+
+        # They play: the host starts, both count down into the battle, which
+        # the lobby lists as in battle; the host ends it and both see the result.
+        host.command(ID_START_BATTLE)
+        host.wait_title(r"Brakmor - beta - Running")
+        guest.wait_title(r"Brakmor - beta - Running")
+        wait_until(lambda: lobby.rooms()[0]["state"] == "in battle", what="the room in battle in the lobby's list")
+        host.command(ID_END_BATTLE)
+        host.wait_title(r"Brakmor - beta - Game result")
+        guest.wait_title(r"Brakmor - beta - Game result")
+        wait_until(lambda: lobby.rooms()[0]["state"] == "result", what="the room's result in the lobby's list")
+        guest.screenshot("lobby-guest-result")
+        self.assertEqual(guest.close(), 0)
+        self.assertEqual(host.close(), 0)
+        wait_until(lambda: lobby.rooms() == [], what="the room to leave the lobby with its host")
 
 
 if __name__ == "__main__":

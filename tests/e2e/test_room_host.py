@@ -61,10 +61,10 @@ class RoomHost(GameTestCase):
         try:
             self.assertEqual(receive_exactly(first, 14), expected)
             self.assertEqual(receive_exactly(second, 14), expected)
-            # Nothing else arrives before the client says who it is.
-            first.settimeout(0.5)
-            with self.assertRaises(socket.timeout):
-                first.recv(1)
+            # Before the client says who it is, only the host's keep-alive
+            # comes, once a second.
+            keepalive = frame(0xFFFF, 10)
+            self.assertEqual(receive_exactly(first, 2 * len(keepalive), timeout=3), 2 * keepalive)
         finally:
             first.close()
             second.close()

@@ -1,7 +1,6 @@
 // The lobby client's surroundings for tests: a view and a shell that record
 // what the client asks of them, a name look-up that knows one host, a clock
-// that the test sets, messages that are only noted, and the frames a socket
-// was given, taken apart.
+// that the test sets and messages that are only noted.
 #pragma once
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "common/bytes.h"
 #include "game/base/user_messages.h"
 #include "game/lobby/lobby_ports.h"
 
@@ -70,9 +68,9 @@ class OneHostLookup : public NameLookup {
   uint32_t address = 0x0100007F;  // 127.0.0.1
 };
 
-class SetClock : public MillisecondClock {
+class SetClock : public Clock {
  public:
-  uint32_t NowMs() override { return now; }
+  uint32_t NowMs() const override { return now; }
   uint32_t now = 0;
 };
 
@@ -90,32 +88,5 @@ class NotedMessages : public UserMessages {
   std::vector<std::string> info, errors;
   int32_t lastValue = 0;
 };
-
-struct SentFrame {
-  uint16_t playerId;
-  uint16_t kind;
-  std::vector<uint8_t> body;
-};
-
-// The whole frames in `bytes`, in order.
-inline std::vector<SentFrame> SplitFrames(const std::vector<uint8_t>& bytes) {
-  std::vector<SentFrame> frames;
-  size_t at = 0;
-  while (bytes.size() - at >= 10) {
-    const uint16_t length = GetU16(&bytes[at + 4]);
-    if (bytes.size() - at < 10u + length) break;
-    frames.push_back({GetU16(&bytes[at]), GetU16(&bytes[at + 2]),
-                      std::vector<uint8_t>(bytes.begin() + static_cast<long>(at) + 6,
-                                           bytes.begin() + static_cast<long>(at) + 6 + length)});
-    at += 10u + length;
-  }
-  return frames;
-}
-
-inline std::vector<uint16_t> KindsOf(const std::vector<SentFrame>& frames) {
-  std::vector<uint16_t> kinds;
-  std::transform(frames.begin(), frames.end(), std::back_inserter(kinds), [](const SentFrame& f) { return f.kind; });
-  return kinds;
-}
 
 }  // namespace bkm::testing

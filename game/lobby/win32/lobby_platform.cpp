@@ -22,6 +22,4 @@ bool WinsockNameLookup::LookUp(const char* host, uint32_t& address, int& error) 
   return true;
 }
 
-uint32_t TickClock::NowMs() { return GetTickCount(); }
-
 }  // namespace bkm

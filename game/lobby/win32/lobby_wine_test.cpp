@@ -184,7 +184,7 @@ TEST_F(LobbyDialogTest, ASelectedLineShowsItsCommentAndTheButtonAsksToEnter) {
   const size_t before = sockets[socket].sent.size();
   SendDlgItemMessageW(dialog, IDC_LOBBY_ENTER, BM_CLICK, 0, 0);
   Pump();
-  const auto frames = testing::SplitFrames(
+  const auto frames = testing::ParseFrames(
       std::vector<uint8_t>(sockets[socket].sent.begin() + static_cast<long>(before), sockets[socket].sent.end()));
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].kind, CK_LOBBY_ENTRY);

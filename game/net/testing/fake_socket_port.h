@@ -1,9 +1,12 @@
-// A socket port without sockets, for tests of the framing: each socket's
-// incoming bytes are handed out one scripted chunk per Receive, and what is
-// sent is collected. A socket can be made to take only part of a send, or to
-// refuse sends as a full non-blocking socket does.
+// A socket port without sockets, for tests of the framing and of the room's
+// handlers: each socket's incoming bytes are handed out one scripted chunk
+// per Receive, and what is sent is collected. A socket can be made to take
+// only part of a send, or to refuse sends as a full non-blocking socket does.
+// Connections a listener may accept are queued with Arrive; closing and
+// connecting are recorded.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -21,6 +24,9 @@ class FakeSocketPort : public SocketPort {
     size_t sendRoom = SIZE_MAX;  // bytes the socket still takes; 0 = would block
     int sendError = 0;           // when set, every send fails with it
     int sendCalls = 0;
+    bool shutDown = false;
+    bool closed = false;
+    SocketAddress connectedTo;
   };
 
   Peer& operator[](SocketHandle s) { return peers_[s]; }
@@ -29,12 +35,35 @@ class FakeSocketPort : public SocketPort {
     peers_[s].incoming.push_back(std::move(bytes));
   }
 
+  // A client connecting: the next Accept returns a new socket for it.
+  SocketHandle Arrive() {
+    SocketHandle s = nextSocket_++;
+    arrivals_.push_back(s);
+    return s;
+  }
+  bool Closed(SocketHandle s) { return peers_[s].closed; }
+
+  // When set, the next Connect fails at once with this error.
+  int connectError = 0;
+
   SocketHandle CreateTcp() override { return nextSocket_++; }
   bool Bind(SocketHandle, const SocketAddress&) override { return true; }
   bool AllowQuickRebind(SocketHandle) override { return true; }
   bool Listen(SocketHandle, int) override { return true; }
-  SocketHandle Accept(SocketHandle, SocketAddress*) override { return kNoSocket; }
-  bool Connect(SocketHandle, const SocketAddress&) override { return true; }
+  SocketHandle Accept(SocketHandle, SocketAddress* peer) override {
+    if (arrivals_.empty()) return kNoSocket;
+    SocketHandle s = arrivals_.front();
+    arrivals_.pop_front();
+    if (peer) *peer = SocketAddress{0x0100007F, 50000};
+    return s;
+  }
+  bool Connect(SocketHandle s, const SocketAddress& remote) override {
+    peers_[s].connectedTo = remote;
+    if (connectError == 0) return true;
+    Fail(connectError);
+    connectError = 0;
+    return false;
+  }
   int Send(SocketHandle s, const void* data, size_t size) override {
     Peer& p = peers_[s];
     ++p.sendCalls;
@@ -56,8 +85,11 @@ class FakeSocketPort : public SocketPort {
     if (chunk.empty()) p.incoming.pop_front();
     return static_cast<int>(n);
   }
-  bool Shutdown(SocketHandle) override { return true; }
-  void Close(SocketHandle) override {}
+  bool Shutdown(SocketHandle s) override {
+    peers_[s].shutDown = true;
+    return true;
+  }
+  void Close(SocketHandle s) override { peers_[s].closed = true; }
   bool SetNoDelay(SocketHandle) override { return true; }
   bool RequestEvents(SocketHandle, uint32_t) override { return true; }
   int LastError() const override { return lastError_; }
@@ -68,6 +100,7 @@ class FakeSocketPort : public SocketPort {
     return -1;
   }
   std::map<SocketHandle, Peer> peers_;
+  std::deque<SocketHandle> arrivals_;
   SocketHandle nextSocket_ = 100;
   int lastError_ = 0;
 };

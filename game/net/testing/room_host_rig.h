@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game/net/room_host.h"
+#include "game/net/testing/manual_clock.h"
 #include "game/net/testing/quiet_room_shell.h"
 #include "game/net/wire.h"
 #include "game/world/player_list.h"
@@ -23,7 +24,7 @@ struct RoomHostRig {
   // A host listening on `onPort` once opened (0: any free port).
   std::unique_ptr<RoomHost> MakeHost(FrameDispatcher& dispatcher, RoomHostShell& shell, UserMessages& messages,
                                      uint16_t onPort = 0) {
-    return std::make_unique<RoomHost>(RoomHost::Parts{sockets, wire, world, messages, shell, dispatcher, roomSocket},
+    return std::make_unique<RoomHost>(RoomHost::Parts{sockets, wire, world, messages, shell, dispatcher, roomSocket, clock},
                                       onPort);
   }
   // The same in surroundings that ask nothing and show nothing.
@@ -35,6 +36,7 @@ struct RoomHostRig {
   World world;
   Wire wire;
   SocketHandle roomSocket = kNoSocket;
+  ManualClock clock;
   QuietRoomShell quietShell;
   SilentMessages silentMessages;
 };

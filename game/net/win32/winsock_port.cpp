@@ -110,4 +110,20 @@ uint16_t WinsockPort::LocalPort(SocketHandle s) const {
   return ntohs(in.sin_port);
 }
 
+std::optional<uint32_t> WinsockHostLookup::LookUp(const std::string& name) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* answer = nullptr;
+  if (getaddrinfo(name.c_str(), nullptr, &hints, &answer) != 0 || answer == nullptr) return std::nullopt;
+  std::optional<uint32_t> address;
+  for (const addrinfo* a = answer; a != nullptr && !address; a = a->ai_next) {
+    if (a->ai_family == AF_INET && a->ai_addr != nullptr)
+      address = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
+  }
+  freeaddrinfo(answer);
+  return address;
+}
+
 }  // namespace bkm

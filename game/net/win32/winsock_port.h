@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "game/base/window_messages.h"
+#include "game/net/host_lookup.h"
 #include "game/net/socket_port.h"
 
 namespace bkm {
@@ -39,6 +40,12 @@ class WinsockPort : public SocketPort {
   HWND window_;
   UINT message_;
   int lastError_ = 0;
+};
+
+// Host names through getaddrinfo: the first IPv4 address of the answer.
+class WinsockHostLookup : public HostLookup {
+ public:
+  std::optional<uint32_t> LookUp(const std::string& name) override;
 };
 
 // One notification as WSAAsyncSelect posts it: the socket in wParam, the

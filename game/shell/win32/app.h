@@ -14,6 +14,8 @@
 #include "game/net/room_session.h"
 #include "game/net/win32/winsock_port.h"
 #include "game/shell/game_context.h"
+#include "game/shell/win32/app_ports.h"
+#include "game/shell/win32/session_shell.h"
 #include "game/sound/win32/win32_sound.h"
 
 namespace bkm {
@@ -45,6 +47,9 @@ class ShellRoomHost : public RoomSessionShell {
   void PlayersChanged() override;
   void ReportRoomStateToLobby() override;
   void CloseLobbyConnection() override;
+  void LayOutView() override;
+  void MapChanged() override;
+  void ShowConnectionLost() override;
 
  private:
   App& app_;
@@ -75,17 +80,24 @@ struct App {
   // exist and closed first at shut-down; before every part that plays.
   Win32Sound audio;
 
+  // The ports of the battle states and the room: one of each for the whole run.
+  Win32SessionShell battleShell{ctx};
+  SoundCallPoint sound{audio.engine};
+  LobbyCallPoint lobbyReport{*this};
+  TickCountClock clock;
+
   // The room: Winsock posting WM_USER+1 to the main window, and the room
   // session of either role over it.
   WinsockPort sockets{nullptr, kMsgRoomSocket};
+  WinsockHostLookup hostLookup;
   ShellRoomHost roomHost{*this};
-  RoomSession room{{sockets, errorLog, messages, ctx.world, ctx.plain.session, ctx.plain.settings, roomHost}};
+  RoomSession room{{sockets, errorLog, messages, ctx.world, ctx.plain.session, ctx.plain.settings, roomHost,
+                    battleShell, sound, lobbyReport, clock, hostLookup}};
 
   // The lobby: Winsock posting WM_USER+2 to the lobby dialog, which is the
   // lobby client's view.
   WinsockPort lobbySockets{nullptr, kMsgLobbySocket};
   WinsockNameLookup names;
-  TickClock clock;
   ShellLobbyHost lobbyHost{*this};
   LobbyDialog lobbyDialog;
   LobbyClient lobby{{lobbySockets, names, clock, messages, lobbyDialog, lobbyHost, ctx.plain.settings, ctx.world,

@@ -1,5 +1,6 @@
 #include "game/shell/win32/app_ports.h"
 
+#include "common/win32/wide_text.h"
 #include "game/shell/win32/app.h"
 
 namespace bkm {
@@ -8,17 +9,16 @@ void SoundCallPoint::Play(int effect) { engine_.Play(effect, 1); }
 
 void LobbyCallPoint::RoomStateChanged(SessionState) { app_.lobby.ReportRoomState(); }
 
+uint32_t TickCountClock::NowMs() const { return GetTickCount(); }
+
 SessionCall::SessionCall(App& app)
-    : shell(app.ctx),
-      sound(app.audio.engine),
-      lobby(app),
-      parts{app.ctx.plain.session,
+    : parts{app.ctx.plain.session,
             app.ctx.world,
             RoomRole{app.room.Hosting(), app.ctx.plain.roomRegistered != 0},
             app.ctx.plain.settings.interval,
-            shell,
-            sound,
-            lobby,
+            app.battleShell,
+            app.sound,
+            app.lobbyReport,
             app.room} {}
 
 void EnterSessionState(App& app, SessionState state) {
@@ -100,8 +100,21 @@ void ShellLobbyHost::ShowGameWindows() {
   SetForegroundWindow(app_.MainWindow());
 }
 
-void ShellLobbyHost::JoinRoom(uint32_t) {
-  // The room session's client side joins the host at this address here.
+void ShellLobbyHost::JoinRoom(uint32_t hostAddress) { app_.room.JoinRoom(hostAddress); }
+
+void ShellRoomHost::LayOutView() {
+  ResetMainView(app_, false);
+  RefreshTitle(app_);
 }
+
+void ShellRoomHost::MapChanged() {
+  if (app_.ctx.plain.miniMapWindow) SendMessageW(static_cast<HWND>(app_.ctx.plain.miniMapWindow), kMsgMiniMapInit, 0, 0);
+}
+
+void ShellRoomHost::ShowConnectionLost() {
+  MessageBoxW(app_.MainWindow(), WideFromCp932("サーバーとの接続が切断されました。").c_str(), WideFromCp932("切断").c_str(),
+              MB_OK);
+}
+
 
 }  // namespace bkm

@@ -2,6 +2,7 @@
 // through them that several commands and messages share.
 #pragma once
 
+#include "game/net/clock.h"
 #include "game/session/session.h"
 #include "game/shell/win32/session_shell.h"
 #include "game/sound/sound_engine.h"
@@ -31,13 +32,16 @@ class LobbyCallPoint : public LobbyReport {
   App& app_;
 };
 
+// Milliseconds since the system started, as GetTickCount counts them.
+class TickCountClock : public Clock {
+ public:
+  uint32_t NowMs() const override;
+};
+
 // The battle states' parts for one call; the room session is their senders.
 struct SessionCall {
   explicit SessionCall(App& app);
 
-  Win32SessionShell shell;
-  SoundCallPoint sound;
-  LobbyCallPoint lobby;
   SessionParts parts;
 };
 

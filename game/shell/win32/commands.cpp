@@ -24,8 +24,7 @@ void CreateOrChangeRoom(App& app) {
 
 void DirectEntry(App& app) {
   if (!ShowDirectEntryDialog(app)) return;
-  // Joining the given host as a client (ResolveHost, then the room
-  // session's client side) plugs in here.
+  app.room.DirectEntry(app.ctx.plain.directEntryHost);
 }
 
 void GameSettings(App& app) {
@@ -78,6 +77,10 @@ void OnTickTimer(App& app) {
       app.room.BroadcastGameState();
       return;
     }
+    // The tick ended the battle.
+    KillTimer(app.MainWindow(), kTimerTick);
+    RepaintMainView(app);
+    return;
   }
   KillTimer(app.MainWindow(), kTimerTick);
 }

@@ -1,0 +1,196 @@
+"""A real BKM.exe host under Wine with 19 bkm-bot clients in one battle at
+Comm 40, measured for BKM_BOTS_SECONDS (default 60). Run by bots_scenario.sh,
+which provides the build, the Wine prefix and the display.
+
+Figures:
+  host CPU        the host process's user and system time over the
+                  measured time, as a share of one core (and the Wine
+                  server's, which carries the host's socket calls)
+  bytes/s/client  what each bot received while the battle ran, against the
+                  game state's body 8 + 36n + 32s and its wire size (framing
+                  and CK_DIV pieces) at one game state per tick
+  latency         from a bot's control change to the first game state that
+                  shows it (median, 99th percentile)
+  late ticks      game states later than two Comm after the one before
+  lost frames     divided messages that did not add up, and game states
+                  that never came against the ticks of the measured time
+"""
+
+import json
+import math
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "e2e"))
+from bkm_e2e import ARTIFACTS, Game, dialog_exists, probe, wait_until, write_map  # noqa: E402
+
+BOT = os.environ["BKM_BOT"]
+SECONDS = float(os.environ.get("BKM_BOTS_SECONDS", "60"))
+BOTS = 19
+COMM = 40
+NOA = 5
+# The host's own draw interval (the game's default 33); BKM_BOTS_INTERVAL=500
+# nearly takes the drawing out of the host's CPU time.
+INTERVAL = int(os.environ.get("BKM_BOTS_INTERVAL", "33"))
+ID_START_BATTLE, ID_END_BATTLE = 40005, 40004
+IDYES = 6
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+OBSTACLE = 0
+# A wide field with a few walls to drive round.
+FIELD = [(OBSTACLE, 0, 4, 0, 255, 400 + 300 * (i % 4), 300 + 400 * (i // 4), 460 + 300 * (i % 4),
+          420 + 400 * (i // 4)) for i in range(12)]
+
+
+class Keep:
+    """Stands in for a test case: keeps the clean-ups for the end."""
+
+    def __init__(self):
+        self.cleanups = []
+
+    def addCleanup(self, function, *args):
+        self.cleanups.append((function, args))
+
+    def close(self):
+        for function, args in reversed(self.cleanups):
+            function(*args)
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def host_pid(game):
+    """The process that runs BKM.exe: the Wine loader becomes it."""
+    with open(f"/proc/{game.process.pid}/comm") as f:
+        name = f.read().strip()
+    if name != "BKM.exe":
+        raise SystemExit(f"the game's process is {name!r}, not BKM.exe")
+    return game.process.pid
+
+
+def start_time(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return int(f.read().rsplit(")", 1)[1].split()[19])
+
+
+def wineserver_pid():
+    """The Wine server of this prefix: it works in the server folder that
+    Wine names after the prefix's device and inode. In a network namespace of
+    its own the scenario has a server of its own, the newest of them."""
+    prefix = os.stat(os.environ["WINEPREFIX"])
+    folder = f"server-{prefix.st_dev:x}-{prefix.st_ino:x}"
+    servers = []
+    for name in ("wineserver64", "wineserver"):
+        for pid in subprocess.run(["pgrep", "-x", name], capture_output=True, text=True).stdout.split():
+            try:
+                if os.path.basename(os.readlink(f"/proc/{pid}/cwd")) == folder:
+                    servers.append((start_time(pid), int(pid)))
+            except OSError:
+                continue
+    return max(servers)[1] if servers else None
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(math.ceil(share * len(ordered))) - 1)]
+
+
+def wire_bytes(tanks, shells):
+    body = 8 + 36 * tanks + 32 * shells
+    pieces = max(1, math.ceil(body / 800))
+    return body, body + 10 * pieces + 10 + 4 * (pieces - 1)
+
+
+def main():
+    keep = Keep()
+    folder_game = Game.in_new_folder(keep, name="bots-host")
+    try:
+        run(folder_game)
+    finally:
+        keep.close()
+
+
+def run(game):
+    write_map(game.path("field.mpd"), "field", 1600, 1600, FIELD)
+    with open(game.path("Brakmor.ini"), "wb") as f:
+        f.write(b"[SETTING]\r\nAppInit=1\r\nMap=field.mpd\r\nPlayerName=host\r\nHP=99\r\nNOA=%d\r\nComm=%d\r\n"
+                b"Interval=%d\r\n" % (NOA, COMM, INTERVAL))
+    game.start()
+    game.wait_title(r"Brakmor - field - IDLE")
+    game.create_room("field")
+
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    report = os.path.join(ARTIFACTS, "bots.jsonl")
+    log = open(os.path.join(ARTIFACTS, "bots.log"), "w")
+    bots = subprocess.Popen([BOT, "--host", "127.0.0.1", "--count", str(BOTS), "--report", report],
+                            stdout=log, stderr=subprocess.STDOUT)
+    try:
+        wait_until(lambda: open(log.name).read().count("entered the room") == BOTS, timeout=30,
+                   what=f"{BOTS} bots in the room")
+        game.command(ID_START_BATTLE)
+        # Twenty teams on a map without bases: no question; answer one if asked.
+        deadline = time.monotonic() + 6
+        while time.monotonic() < deadline and "Running" not in (game.title() or ""):
+            for caption in ("確認", "続行確認"):
+                if dialog_exists(caption):
+                    probe("click", caption, IDYES)
+            time.sleep(0.1)
+        game.wait_title(r"Brakmor - field - Running")
+
+        host, server = host_pid(game), wineserver_pid()
+        host_before = cpu_seconds(host)
+        server_before = cpu_seconds(server) if server else 0
+        started = time.monotonic()
+        time.sleep(SECONDS)
+        measured = time.monotonic() - started
+        host_cpu = (cpu_seconds(host) - host_before) / measured
+        server_cpu = ((cpu_seconds(server) - server_before) / measured) if server else float("nan")
+        still_running = game.title() == "Brakmor - field - Running"
+        game.command(ID_END_BATTLE)
+        game.wait_title(r"Brakmor - field - Game result")
+        time.sleep(1)
+        game.close()
+        bots.wait(20)
+    finally:
+        if bots.poll() is None:
+            bots.terminate()
+            bots.wait(10)
+        log.close()
+
+    figures = [json.loads(line) for line in open(report)]
+    entered = [f for f in figures if f["entered"]]
+    latencies = [ms for f in entered for ms in f["latencies_ms"]]
+    late = sum(f["late_states"] for f in entered)
+    errors = sum(f["protocol_errors"] for f in entered)
+    rates = [f["bytes_running"] / f["seconds_running"] for f in entered if f["seconds_running"] > 0]
+    tanks, shells = entered[0]["tanks"], entered[0]["shells"]
+    body, wire = wire_bytes(tanks, shells)
+    per_second = 1000 / COMM
+    states = [f["game_states"] for f in entered]
+    expected_states = [f["seconds_running"] * per_second + 1 for f in entered]
+    missing = [max(0, round(e - s)) for e, s in zip(expected_states, states)]
+
+    print(f"bots entered: {len(entered)} of {BOTS}; battle still running after {measured:.1f} s: {still_running}")
+    print(f"host CPU: {host_cpu * 100:.1f} % of one core (BKM.exe, drawing every {INTERVAL} ms), "
+          f"Wine server {server_cpu * 100:.1f} %")
+    print(f"game state: n = {tanks} tanks, s = {shells} shells: body 8 + 36n + 32s = {body} bytes, "
+          f"{wire} bytes on the wire a tick")
+    print(f"bytes/s per client: median {statistics.median(rates):.0f}, min {min(rates):.0f}, max {max(rates):.0f}; "
+          f"one game state a tick would be {body * per_second:.0f} (body) / {wire * per_second:.0f} (wire): "
+          f"ratio {statistics.median(rates) / (wire * per_second):.3f} of the wire size")
+    print(f"control change to game state: median {statistics.median(latencies):.1f} ms, "
+          f"p99 {percentile(latencies, 0.99):.1f} ms over {len(latencies)} changes")
+    print(f"late ticks (a game state more than one Comm late): {late}; longest gap "
+          f"{max(f['longest_gap_ms'] for f in entered):.1f} ms")
+    print(f"lost frames: {errors} divided messages that did not add up; game states received "
+          f"{sum(states)} against {sum(round(e) for e in expected_states)} ticks (missing {sum(missing)})")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,187 @@
+"""Two real games on one display, each in its own folder: one hosts, the
+other joins by direct entry to 127.0.0.1. Both count down, the joining
+game's keys move its tank on the host's screen, the host's shell destroys
+it (one hit point each) and both reach the result. Screenshots of both
+windows are kept."""
+
+import math
+import sys
+import time
+import unittest
+
+from bkm_e2e import Game, GameTestCase, write_map
+
+TEAM_AREA, TEAM_BASE = 5, 6
+# Two camps a little apart on a field smaller than the view: each team
+# starts in the area of its base, within a shell's range of the other.
+DUEL = [(TEAM_AREA, 1, 10 | 0x8000, 0, 255, 100, 110, 160, 190),
+        (TEAM_AREA, 1, 10 | 0x8000, 0, 255, 240, 110, 300, 190),
+        (TEAM_BASE, 99, 9, 0, 255, 100, 110, 108, 118),
+        (TEAM_BASE, 99, 9, 0, 255, 292, 182, 300, 190)]
+VIEW_W, VIEW_H = 480, 360
+CENTRE = (VIEW_W // 2, VIEW_H // 2)
+ROTATE, COMM = 2, 40
+BARREL_DEGREES_A_SECOND = ROTATE * 1000 / COMM
+
+
+def settings(name, extra=b""):
+    return b"[SETTING]\r\nAppInit=1\r\nMap=duel.mpd\r\nPlayerName=" + name + b"\r\n" + extra
+
+
+def green_centre(picture):
+    """Where the joining player's tank (team 1, tinted pure green) is in the
+    view, or None when the view does not show it."""
+    xs, ys = [], []
+    for y in range(0, VIEW_H, 2):
+        row = picture.rows[y]
+        for x in range(0, VIEW_W, 2):
+            r, g, b = row[x]
+            if r == 0 and b == 0 and g >= 40:
+                xs.append(x)
+                ys.append(y)
+    if len(xs) < 20:
+        return None
+    return sum(xs) / len(xs), sum(ys) / len(ys)
+
+
+def lit(picture, x, y):
+    """Not darkened: the darkening ANDs every colour byte with 0xAA, so a
+    darkened patch has none of the bits 0x55 in any pixel; a lit one of a
+    textured field has some."""
+    for py in range(y - 2, y + 3):
+        for px in range(x - 2, x + 3):
+            r, g, b = picture.rows[py][px]
+            if (r | g | b) & 0x55:
+                return True
+    return False
+
+
+def barrel_direction(picture, radius=150):
+    """The direction of the host's barrel, in degrees counter-clockwise: the
+    middle of the longest undarkened arc on a circle around the view's
+    centre, which the wedge ahead of the barrel makes."""
+    marks = []
+    for degree in range(360):
+        a = math.radians(degree)
+        marks.append(lit(picture, int(CENTRE[0] + radius * math.cos(a)), int(CENTRE[1] - radius * math.sin(a))))
+    if all(marks) or not any(marks):
+        return None
+    best_start, best_length = 0, 0
+    for start in (d for d in range(360) if marks[d] and not marks[d - 1]):
+        length = next(n for n in range(1, 361) if not marks[(start + n) % 360])
+        if length > best_length:
+            best_start, best_length = start, length
+    return (best_start + best_length / 2) % 360
+
+
+def bearing(point):
+    return math.degrees(math.atan2(-(point[1] - CENTRE[1]), point[0] - CENTRE[0])) % 360
+
+
+def turn(degrees):
+    return (degrees + 180) % 360 - 180
+
+
+class TwoGamesBattle(GameTestCase):
+    def host_view(self, host, name):
+        host.raise_window()
+        return host.capture(name)
+
+    def turn_barrel(self, host, degrees):
+        host.raise_window()
+        host.hold("Left" if degrees > 0 else "Right", abs(degrees) / BARREL_DEGREES_A_SECOND)
+
+    def find_guest(self, host, name):
+        """Turns the host's barrel until its wedge shows the guest's tank;
+        returns (its place in the view, the barrel's direction)."""
+        for _ in range(6):
+            view = self.host_view(host, name)
+            guest, barrel = green_centre(view), barrel_direction(view)
+            if guest is not None and barrel is not None:
+                return guest, barrel
+            self.turn_barrel(host, 110)
+        self.fail("the host never saw the guest's tank")
+
+    def test_a_battle_between_two_games(self):
+        host = Game.in_new_folder(self, name="host")
+        guest = Game.in_new_folder(self, name="guest")
+        write_map(host.path("duel.mpd"), "duel", 400, 300, DUEL)
+        with open(host.path("Brakmor.ini"), "wb") as f:
+            f.write(settings(b"host", b"HP=1\r\nNOA=10\r\nRotate=%d\r\nComm=%d\r\n" % (ROTATE, COMM)))
+        with open(guest.path("Brakmor.ini"), "wb") as f:
+            f.write(b"[SETTING]\r\nAppInit=1\r\nMap=beta.mpd\r\nPlayerName=guest\r\n")
+
+        host.start()
+        host.wait_title(r"Brakmor - duel - IDLE")
+        host.move(0, 0)
+        guest.start()
+        guest.wait_title(r"Brakmor - beta - IDLE")
+        guest.move(240, 330)
+        host.create_room("duel")
+        guest.direct_entry("127.0.0.1", "guest")
+        # The host's map and name come with its settings.
+        guest.wait_title(r"Brakmor - duel - Starting\.\.\.")
+        time.sleep(0.5)
+        host.raise_window()
+        host.capture("two-games-host-room")
+        guest.raise_window()
+        guest.capture("two-games-guest-room")
+
+        # The start: no question (two players, two teams, a base and an area
+        # each); both titles count down together.
+        host.keys("F5")
+        seen = {id(host): [], id(guest): []}
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            for game in (host, guest):
+                title = game.title()
+                if title and (not seen[id(game)] or seen[id(game)][-1] != title):
+                    seen[id(game)].append(title)
+            if all(s and s[-1] == "Brakmor - duel - Running" for s in seen.values()):
+                break
+            time.sleep(0.05)
+        counted = [f"Brakmor - duel - Count down {n}..." for n in (3, 2, 1)] + ["Brakmor - duel - Running"]
+        self.assertEqual(seen[id(host)], counted)
+        self.assertEqual(seen[id(guest)], counted)
+
+        # The guest's keys move its tank on the host's screen.
+        place, _ = self.find_guest(host, "two-games-host-sees-guest")
+        moved = None
+        for key in ("w", "s"):
+            guest.raise_window()
+            guest.hold(key, 0.4)
+            place_after, _ = self.find_guest(host, "two-games-host-sees-guest-moved")
+            if math.dist(place, place_after) >= 8:
+                moved = place_after
+                break
+        self.assertIsNotNone(moved, f"the guest's tank stayed at {place} on the host's screen")
+        guest.raise_window()
+        guest.capture("two-games-guest-running")
+
+        # The host aims at the guest's tank and fires: one hit is enough.
+        for _ in range(12):
+            place, barrel = self.find_guest(host, "two-games-host-aims")
+            off = turn(bearing(place) - barrel)
+            print(f"guest at {place}, bearing {bearing(place):.1f}, barrel {barrel:.1f}", file=sys.stderr)
+            if abs(off) > 2:
+                self.turn_barrel(host, off)
+                continue
+            host.raise_window()
+            host.keys("Return")
+            time.sleep(1.0)
+            if host.title() == "Brakmor - duel - Game result":
+                break
+        host.wait_title(r"Brakmor - duel - Game result", timeout=5)
+        guest.wait_title(r"Brakmor - duel - Game result", timeout=5)
+        host.raise_window()
+        host.capture("two-games-host-result")
+        guest.raise_window()
+        guest.capture("two-games-guest-result")
+        host.screenshot("two-games-display")
+
+        self.assertEqual(guest.close(), 0)
+        self.assertEqual(host.close(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

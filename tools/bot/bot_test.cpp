@@ -1,0 +1,185 @@
+// The practice bots: how the pilot steers, and a swarm of bots that enters a
+// real host's room over loopback, plays its battle and leaves when the host
+// closes the room.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "game/net/testing/posix_socket_port.h"
+#include "game/net/testing/room_rig.h"
+#include "game/session/session.h"
+#include "game/world/tick.h"
+#include "game/world/testing/world_fixtures.h"
+#include "tools/bot/pilot.h"
+#include "tools/bot/swarm.h"
+
+namespace bkm::bot {
+namespace {
+
+using bkm::testing::Tank;
+
+World Duel(Player own, Player enemy) {
+  World w;
+  w.setting = {kViewWidth, kViewHeight, kTankHalfSize, 7, 5, 10, 10};
+  w.players = {own, enemy};
+  return w;
+}
+
+TEST(Pilot, BearingsRunCounterClockwiseWithYDownwards) {
+  EXPECT_EQ(Bearing(0, 0, 10, 0), 0);
+  EXPECT_EQ(Bearing(0, 0, 0, -10), 90);
+  EXPECT_EQ(Bearing(0, 0, -10, 0), 180);
+  EXPECT_EQ(Bearing(0, 0, 0, 10), 270);
+  EXPECT_EQ(Turn(350 - 10), -20);
+  EXPECT_EQ(Turn(-190), 170);
+}
+
+TEST(Pilot, DrivesTowardTheNearestEnemyAimsAndFiresWithinRange) {
+  PilotMemory memory;
+  // Far away, straight ahead: drive; the barrel already points at it.
+  World w = Duel(Tank(1, 1, 100, 100, 0), Tank(2, 2, 700, 100));
+  w.players.push_back(Tank(3, 1, 150, 100));  // a team mate, nearer: not an enemy
+  w.players.push_back(Tank(4, 4, 1400, 100));
+  ControlState c = Steer(w, 1, memory);
+  EXPECT_TRUE(c & control::kForward);
+  EXPECT_FALSE(c & (control::kBodyLeft | control::kBodyRight | control::kFire));
+
+  // Near, above: the body turns left, the barrel turns, no shot until aimed.
+  w = Duel(Tank(1, 1, 100, 100, 0), Tank(2, 2, 100, 0));
+  c = Steer(w, 1, memory);
+  EXPECT_TRUE(c & control::kBodyLeft);
+  EXPECT_TRUE(c & control::kBarrelLeft);
+  EXPECT_FALSE(c & (control::kForward | control::kFire));
+
+  // Aimed with the barrel alone and within a shell's range: fire.
+  w.players[0].barrelAngle = 90;
+  c = Steer(w, 1, memory);
+  EXPECT_TRUE(c & control::kFire);
+  // ... but not again at once, and never with an empty magazine, which reloads.
+  EXPECT_FALSE(Steer(w, 1, memory) & control::kFire);
+  memory.sinceFire = 100;
+  w.players[0].shellsUsed = w.setting.noa;
+  c = Steer(w, 1, memory);
+  EXPECT_FALSE(c & control::kFire);
+  EXPECT_TRUE(c & control::kReload);
+  w.players[0].reload = 20;
+  EXPECT_FALSE(Steer(w, 1, memory) & (control::kReload | control::kFire));
+}
+
+TEST(Pilot, ATankThatDoesNotMoveBacksOffAndADeadOneDoesNothing) {
+  PilotMemory memory;
+  World w = Duel(Tank(1, 1, 100, 100, 0), Tank(2, 2, 900, 100));
+  int backing = 0;
+  for (int i = 0; i < 20; ++i) backing += (Steer(w, 1, memory) & control::kBack) != 0;
+  EXPECT_GT(backing, 0);
+  w.players[0].life = kDestroyed;
+  EXPECT_EQ(Steer(w, 1, memory), 0u);
+  w.players[0].life = kAlive;
+  w.players[1].life = kDead;
+  EXPECT_FALSE(Steer(w, 1, memory) & (control::kForward | control::kFire));
+}
+
+class WorldToRoom : public WorldEvents {
+ public:
+  explicit WorldToRoom(RoomSession& room) : room_(room) {}
+  void SoundEventAnnounced(const SoundEvent& e) override { room_.BroadcastSoundEvent(e); }
+  void ObjectChanged(size_t i) override { room_.BroadcastObjectChange(i); }
+  void BattleEnded() override { ended = true; }
+  bool ended = false;
+
+ private:
+  RoomSession& room_;
+};
+
+// A host on loopback, run by the test's thread; the bots run in their own.
+struct HostOnLoopback {
+  HostOnLoopback() {
+    std::snprintf(rig.settings.playerName, sizeof rig.settings.playerName, "host");
+    std::snprintf(rig.settings.room.password, sizeof rig.settings.room.password, "pw");
+    rig.settings.game = {kViewWidth, kViewHeight, kTankHalfSize, 7, 5, 3, 10};
+    rig.settings.room.comm = 40;
+    rig.world.map = bkm::testing::Map(900, 900);
+    RefreshPristineCopy(rig.world);
+    port.SetEventHandler([this](SocketHandle s, uint16_t e, uint16_t err) { rig.room.OnRoomSocketEvent(s, e, err); });
+    rig.room.CreateOrChangeRoom();
+  }
+  uint16_t Port() const { return port.LocalPort(rig.room.RoomSocket()); }
+  bool PumpUntil(const std::function<bool()>& done, int seconds = 5) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) port.PollOnce(2);
+    return done();
+  }
+  void PumpFor(std::chrono::milliseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until) port.PollOnce(1);
+  }
+
+  bkm::testing::PosixSocketPort port;
+  bkm::testing::RoomRig rig{port, 0};
+};
+
+TEST(Swarm, BotsEnterPlayTheBattleAndLeaveWhenTheHostCloses) {
+  HostOnLoopback host;
+  std::atomic<bool> stop{false};
+  Swarm swarm({"127.0.0.1", host.Port(), 3, "bot", "pw"});
+  int result = -1;
+  std::thread bots([&] { result = swarm.Run(stop); });
+
+  ASSERT_TRUE(host.PumpUntil([&] { return host.rig.world.players.size() == 4; }));
+  EXPECT_STREQ(host.rig.world.players[3].name, "bot 3");
+  SessionParts parts{host.rig.session, host.rig.world, RoomRole{true, false}, 33, host.rig.battle,
+                     host.rig.battle, host.rig.battle, host.rig.room};
+  ASSERT_TRUE(StartBattle(parts));
+  for (int i = 0; i < 3; ++i) CountDownStep(parts);
+  ASSERT_EQ(host.rig.session.state, SessionState::kRunning);
+
+  // Four seconds of battle at Comm 40, as timer 1 runs it.
+  WorldToRoom events(host.rig.room);
+  ControlState hostKeys = 0;
+  int shellsFired = 0;
+  for (int tick = 0; tick < 100 && !events.ended; ++tick) {
+    RunTick(host.rig.world, events, hostKeys);
+    host.rig.room.BroadcastGameState();
+    for (const Shot& s : host.rig.world.shots.slots) shellsFired += s.state == kShotFlying && s.owner != 0;
+    host.PumpFor(std::chrono::milliseconds(40));
+  }
+  int drove = 0;
+  for (size_t i = 1; i < host.rig.world.players.size(); ++i) drove += host.rig.world.players[i].shellsUsed > 0 ||
+                                                                      host.rig.world.players[i].life != kAlive;
+  EXPECT_GT(shellsFired, 0);
+  EXPECT_GT(drove, 0);
+
+  host.rig.room.LeaveRoom();
+  bots.join();
+  EXPECT_EQ(result, 0);
+  const std::vector<BotFigures> figures = swarm.Figures();
+  ASSERT_EQ(figures.size(), 3u);
+  for (const BotFigures& f : figures) {
+    EXPECT_TRUE(f.entered);
+    EXPECT_GT(f.gameStates, 10);
+    EXPECT_FALSE(f.controlLatenciesMs.empty());
+    EXPECT_GT(f.bytesWhileRunning, 0u);
+    EXPECT_EQ(f.protocolErrors, 0);
+  }
+  EXPECT_NE(FiguresAsJsonLines(figures).find("\"latencies_ms\": ["), std::string::npos);
+}
+
+TEST(Swarm, AWrongPasswordEndsTheBotsWithoutAnEntry) {
+  HostOnLoopback host;
+  std::atomic<bool> stop{false};
+  Swarm swarm({"127.0.0.1", host.Port(), 2, "bot", "wrong"});
+  int result = -1;
+  std::thread bots([&] { result = swarm.Run(stop); });
+  // The host closes each connection on its name; the bots end by themselves.
+  host.PumpFor(std::chrono::milliseconds(1500));
+  stop = true;
+  bots.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(host.rig.world.players.size(), 1u);
+  for (const BotFigures& f : swarm.Figures()) EXPECT_FALSE(f.entered);
+}
+
+}  // namespace
+}  // namespace bkm::bot

@@ -1,0 +1,286 @@
+#include "tools/bot/swarm.h"
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+
+#include "game/net/room_session.h"
+#include "game/world/player_list.h"
+#include "tools/bot/pilot.h"
+#include "tools/bot/platform.h"
+
+namespace bkm::bot {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kJoinEveryMs = 100;  // bots come in one after another (the host's backlog is 5)
+constexpr int kPollMs = 5;
+
+class SteadyMs : public Clock {
+ public:
+  uint32_t NowMs() const override {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count());
+  }
+};
+
+class PlatformLookup : public HostLookup {
+ public:
+  std::optional<uint32_t> LookUp(const std::string& name) override { return LookUpHost(name); }
+};
+
+}  // namespace
+
+// One bot: a client's room session with ports that print, count or do
+// nothing, as a program without windows and sound would.
+class Bot : private RoomSessionShell,
+            private SessionShell,
+            private SoundPort,
+            private LobbyReport,
+            private UserMessages,
+            private ErrorLog {
+ public:
+  Bot(int number, const SwarmOptions& options, PolledSockets& sockets)
+      : number_(number),
+        room_({sockets, *this, *this, world_, session_, settings_, *this, *this, *this, *this, clock_, lookup_},
+              options.port),
+        sockets_(sockets) {
+    figures_.bot = number;
+    std::snprintf(settings_.playerName, sizeof settings_.playerName, "%s %d", options.name.c_str(), number);
+    std::snprintf(settings_.room.password, sizeof settings_.room.password, "%s", options.password.c_str());
+    settings_.interval = 33;
+    world_.ownPlayerId = kNoPlayerId;
+  }
+
+  bool Join(const std::string& host) {
+    if (room_.DirectEntry(host) == 1) return true;
+    Say("could not connect to " + host);
+    return false;
+  }
+  bool Owns(SocketHandle s) const { return room_.RoomOpen() && room_.RoomSocket() == s; }
+  bool Open() const { return room_.RoomOpen(); }
+  void OnSocketEvent(SocketHandle s, uint16_t event, uint16_t error) { room_.OnRoomSocketEvent(s, event, error); }
+  void OnSecond() { room_.OnUpkeepTimer(); }
+  void Leave() {
+    if (!room_.RoomOpen()) return;
+    room_.LeaveRoom();
+    Say("left");
+  }
+  // What the bot saw, the battle under way included.
+  BotFigures Figures() const {
+    BotFigures f = figures_;
+    AddRun(f);
+    return f;
+  }
+
+ private:
+  void Say(const std::string& text) { PrintLine("bot " + std::to_string(number_) + ": " + text); }
+
+  // RoomSessionShell
+  void EnterState(SessionState state) override { Entered(state); }
+  void Repaint() override {}
+  void RedrawPanel() override {}
+  void RepaintAllWindows() override {}
+  void PlayersChanged() override {}
+  void ReportRoomStateToLobby() override {}
+  void CloseLobbyConnection() override {}
+  void LayOutView() override {
+    if (figures_.entered) return;
+    figures_.entered = true;
+    figures_.playerId = world_.ownPlayerId;
+    Say("entered the room as player " + std::to_string(world_.ownPlayerId));
+  }
+  void MapChanged() override {}
+  void ShowConnectionLost() override { Say("left: the host closed the connection"); }
+  void GameStateApplied() override;
+
+  // SessionShell
+  void ApplyMenu(const RoomMenuStates&) override {}
+  void SetTitle(const std::string&) override {}
+  bool AskYesNo(const char*, const char*) override { return false; }
+  void StartTimer(MainTimer, uint32_t) override {}
+  void StopTimer(MainTimer) override {}
+  void PostRedraw() override {}
+  void HideResultWindow() override {}
+  void PostShowResult() override {}
+  void ResetLocalControls() override { sent_ = 0; }
+  void CloseSettingsDialogs() override {}
+  // SessionShell's Repaint is the one above.
+
+  // SoundPort, LobbyReport
+  void Play(int) override {}
+  void RoomStateChanged(SessionState state) override { Entered(state); }
+
+  // UserMessages: the room's failures, said as the game shows them.
+  int ShowInfoMessage(const char* format, int32_t, uint32_t) override {
+    Say(format);
+    return 0;
+  }
+  int ShowErrorMessage(const char* format, int32_t value, uint32_t) override {
+    char text[1024];
+    std::snprintf(text, sizeof text, "%s (%d)", format, value);
+    Say(text);
+    return 0;
+  }
+  // ErrorLog
+  void LogError(const char* text) override {
+    ++figures_.protocolErrors;
+    Say(text);
+  }
+
+  void Entered(SessionState state);
+  void Measure(const Player& own);
+  // The traffic of the battle under way, from its first game state to its
+  // latest: whole ticks only.
+  void AddRun(BotFigures& f) const {
+    if (runStates_ < 2) return;
+    f.bytesWhileRunning += lastBytes_ - firstBytes_;
+    f.secondsRunning += std::chrono::duration<double>(lastState_ - firstState_).count();
+  }
+
+  int number_;
+  World world_;
+  Session session_{SessionState::kIdle, 0};
+  Settings settings_{};
+  SteadyMs clock_;
+  PlatformLookup lookup_;
+  RoomSession room_;
+  PolledSockets& sockets_;
+  SessionState shownState_ = SessionState::kIdle;
+  PilotMemory pilot_;
+  ControlState sent_ = 0;
+  // The movement part of a control word sent and not yet seen in a game state.
+  bool pending_ = false;
+  ControlState pendingControls_ = 0;
+  SteadyClock::time_point pendingSince_;
+  // The battle under way: its first and latest game state.
+  long runStates_ = 0;
+  SteadyClock::time_point firstState_, lastState_;
+  uint64_t firstBytes_ = 0, lastBytes_ = 0;
+  BotFigures figures_;
+};
+
+void Bot::Entered(SessionState state) {
+  if (state == shownState_) return;
+  const SessionState before = shownState_;
+  shownState_ = state;
+  if (before == SessionState::kRunning) {
+    AddRun(figures_);
+    runStates_ = 0;
+  }
+  if (state == SessionState::kRunning) Say("fights");
+  if (state == SessionState::kGameResult) {
+    const Player* own = FindPlayer(world_.players, world_.ownPlayerId);
+    Say("battle over, rank " + std::to_string(own ? own->rank : 0));
+  }
+}
+
+void Bot::Measure(const Player& own) {
+  const auto now = SteadyClock::now();
+  ++figures_.gameStates;
+  figures_.comm = world_.comm;
+  figures_.lastTanks = world_.players.size();
+  figures_.lastShots = world_.shots.slots.size();
+  lastBytes_ = sockets_.BytesReceived(room_.RoomSocket());
+  if (runStates_++ == 0) {
+    firstState_ = now;
+    firstBytes_ = lastBytes_;
+  } else {
+    const double gap = std::chrono::duration<double, std::milli>(now - lastState_).count();
+    if (gap > 2.0 * world_.comm) ++figures_.lateStates;
+    if (gap > figures_.longestGapMs) figures_.longestGapMs = gap;
+  }
+  lastState_ = now;
+  if (pending_ && (own.controls & ~control::kOneShot) == pendingControls_) {
+    figures_.controlLatenciesMs.push_back(std::chrono::duration<double, std::milli>(now - pendingSince_).count());
+    pending_ = false;
+  }
+}
+
+void Bot::GameStateApplied() {
+  if (session_.state != SessionState::kRunning) return;
+  const Player* own = FindPlayer(world_.players, world_.ownPlayerId);
+  if (own == nullptr) return;
+  Measure(*own);
+  const ControlState wanted = Steer(world_, world_.ownPlayerId, pilot_);
+  if (wanted == sent_) return;
+  if (room_.ControlsToHost().SendControl(wanted) != 0) return;
+  if (wanted & control::kFire) ++figures_.shots;
+  const ControlState moving = wanted & ~control::kOneShot;
+  if (moving != (sent_ & ~control::kOneShot)) {
+    pending_ = true;
+    pendingControls_ = moving;
+    pendingSince_ = SteadyClock::now();
+  }
+  // As the game's client does: a one-shot bit once sent is forgotten, so the
+  // next one goes out again.
+  sent_ = moving;
+}
+
+Swarm::Swarm(SwarmOptions options) : options_(std::move(options)) {
+  sockets_.SetEventHandler([this](SocketHandle s, uint16_t e, uint16_t err) { OnSocketEvent(s, e, err); });
+}
+
+Swarm::~Swarm() = default;
+
+void Swarm::OnSocketEvent(SocketHandle s, uint16_t event, uint16_t error) {
+  for (auto& bot : bots_) {
+    if (bot->Owns(s)) {
+      bot->OnSocketEvent(s, event, error);
+      return;
+    }
+  }
+}
+
+int Swarm::Run(const std::atomic<bool>& stop) {
+  if (!StartSockets()) return 1;
+  auto nextJoin = SteadyClock::now(), nextSecond = SteadyClock::now();
+  bool anyEntered = false;
+  while (!stop) {
+    const auto now = SteadyClock::now();
+    const bool allJoined = static_cast<int>(bots_.size()) == options_.count;
+    if (!allJoined && now >= nextJoin) {
+      bots_.push_back(std::make_unique<Bot>(static_cast<int>(bots_.size()) + 1, options_, sockets_));
+      bots_.back()->Join(options_.host);
+      nextJoin = now + std::chrono::milliseconds(kJoinEveryMs);
+    }
+    sockets_.PollOnce(kPollMs);
+    if (SteadyClock::now() >= nextSecond) {
+      for (auto& bot : bots_) bot->OnSecond();
+      nextSecond += std::chrono::seconds(1);
+    }
+    bool anyOpen = false;
+    for (auto& bot : bots_) {
+      anyEntered = anyEntered || bot->Figures().entered;
+      anyOpen = anyOpen || bot->Open();
+    }
+    if (allJoined && !anyOpen) break;
+  }
+  for (auto& bot : bots_) bot->Leave();
+  return anyEntered || stop ? 0 : 1;
+}
+
+std::vector<BotFigures> Swarm::Figures() const {
+  std::vector<BotFigures> all;
+  for (const auto& bot : bots_) all.push_back(bot->Figures());
+  return all;
+}
+
+std::string FiguresAsJsonLines(const std::vector<BotFigures>& figures) {
+  std::ostringstream out;
+  for (const BotFigures& f : figures) {
+    out << "{\"bot\": " << f.bot << ", \"player\": " << f.playerId << ", \"entered\": " << (f.entered ? "true" : "false")
+        << ", \"bytes_running\": " << f.bytesWhileRunning << ", \"seconds_running\": " << f.secondsRunning
+        << ", \"game_states\": " << f.gameStates << ", \"late_states\": " << f.lateStates
+        << ", \"longest_gap_ms\": " << f.longestGapMs << ", \"comm\": " << f.comm << ", \"tanks\": " << f.lastTanks
+        << ", \"shells\": " << f.lastShots << ", \"protocol_errors\": " << f.protocolErrors
+        << ", \"shots\": " << f.shots << ", \"latencies_ms\": [";
+    for (size_t i = 0; i < f.controlLatenciesMs.size(); ++i) out << (i ? ", " : "") << f.controlLatenciesMs[i];
+    out << "]}\n";
+  }
+  return out.str();
+}
+
+}  // namespace bkm::bot

@@ -1,0 +1,67 @@
+// Practice bots: each a real client of a room, a whole room session of its
+// own that speaks only the wire, steered by the pilot from the game states
+// it mirrors. A swarm joins its bots one after another, runs their sockets
+// and timers in one loop and says in one line per bot when it enters, fights
+// and leaves.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/net/socket_port.h"
+#include "tools/bot/polled_sockets.h"
+
+namespace bkm::bot {
+
+struct SwarmOptions {
+  std::string host;          // a dotted address or a host name
+  uint16_t port = kRoomPort;
+  int count = 1;
+  std::string name = "bot";  // bot i plays as NAME i (1-based)
+  std::string password;      // the room's entry password
+};
+
+// What one bot saw, for the load scenario.
+struct BotFigures {
+  int bot = 0;
+  uint16_t playerId = 0;
+  bool entered = false;
+  uint64_t bytesWhileRunning = 0;
+  double secondsRunning = 0;
+  long gameStates = 0;
+  long lateStates = 0;       // later than two intervals after the one before
+  double longestGapMs = 0;
+  uint16_t comm = 0;
+  size_t lastTanks = 0, lastShots = 0;  // n and s of the last game state
+  long protocolErrors = 0;   // divided messages whose pieces did not fit
+  std::vector<double> controlLatenciesMs;  // control change sent to the first game state showing it
+  long shots = 0;
+};
+
+class Bot;
+
+class Swarm {
+ public:
+  explicit Swarm(SwarmOptions options);
+  ~Swarm();
+
+  // Runs until `stop` is set or every bot has left; 0 for a clean end, 1
+  // when no bot could enter.
+  int Run(const std::atomic<bool>& stop);
+  std::vector<BotFigures> Figures() const;
+
+ private:
+  void OnSocketEvent(SocketHandle s, uint16_t event, uint16_t error);
+
+  SwarmOptions options_;
+  PolledSockets sockets_;
+  std::vector<std::unique_ptr<Bot>> bots_;
+};
+
+// The figures as one JSON object per line.
+std::string FiguresAsJsonLines(const std::vector<BotFigures>& figures);
+
+}  // namespace bkm::bot
