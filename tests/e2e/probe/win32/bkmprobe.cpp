@@ -4,8 +4,11 @@
 // when the window or control is not there.
 //
 // WINDOW is a class name (the first top-level window of that class) or
-// #HANDLE, a handle as `list` prints it, to tell two games apart.
+// #HANDLE, a handle as `list` prints it, to tell two games apart. TITLE is
+// a window's whole title or, the same way, #HANDLE.
 //   bkmprobe list CLASS                   the handles of every top-level window of CLASS
+//   bkmprobe titled PREFIX                the handles of every top-level window whose
+//                                         title begins with PREFIX
 //   bkmprobe title WINDOW                 title of the window
 //   bkmprobe command WINDOW ID            posts the menu command ID to it
 //   bkmprobe close WINDOW                 posts the close message
@@ -13,6 +16,9 @@
 //   bkmprobe text TITLE ID                text of control ID of the window titled TITLE
 //   bkmprobe settext TITLE ID TEXT        sets that control's text
 //   bkmprobe click TITLE ID               clicks that button
+//   bkmprobe client TITLE ID              where control ID's client area lies on the
+//                                         screen: x y width height (ID 0: the window's)
+//   bkmprobe message TITLE                the text of the message box titled TITLE
 //   bkmprobe focus WINDOW                 brings the window to the foreground
 //   bkmprobe capture WINDOW FILE          the client area as it is on the screen,
 //                                         as a 24-bit bottom-up BMP file
@@ -57,6 +63,28 @@ BOOL CALLBACK PrintIfOfClass(HWND w, LPARAM cls) {
   }
   return TRUE;
 }
+BOOL CALLBACK PrintIfTitled(HWND w, LPARAM prefix) {
+  wchar_t title[512] = L"";
+  GetWindowTextW(w, title, 512);
+  const wchar_t* p = reinterpret_cast<const wchar_t*>(prefix);
+  if (IsWindowVisible(w) && wcsncmp(title, p, wcslen(p)) == 0) {
+    std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w)));
+  }
+  return TRUE;
+}
+
+// The text of a message box: its static control that is not its icon.
+BOOL CALLBACK PrintIfMessageText(HWND w, LPARAM found) {
+  wchar_t name[32] = L"", text[1024] = L"";
+  GetClassNameW(w, name, 32);
+  GetWindowTextW(w, text, 1024);
+  const bool icon = (GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+  if (wcscmp(name, L"Static") != 0 || icon || text[0] == L'\0') return TRUE;
+  PrintUtf8(text);
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
 struct TitleSearch {
   const wchar_t* title;
   HWND found;
@@ -76,6 +104,7 @@ BOOL CALLBACK FindVisibleTitle(HWND w, LPARAM search) {
 // Two games each have their lobby dialog; the hidden one is not what a
 // person sees.
 HWND ByTitle(const wchar_t* title) {
+  if (title[0] == L'#') return ByClass(title);
   TitleSearch search{title, nullptr};
   EnumWindows(FindVisibleTitle, reinterpret_cast<LPARAM>(&search));
   return search.found ? search.found : FindWindowW(nullptr, title);
@@ -217,6 +246,16 @@ int main() {
     EnumWindows(PrintIfOfClass, reinterpret_cast<LPARAM>(argv[2]));
     return 0;
   }
+  if (verb == L"titled") {
+    EnumWindows(PrintIfTitled, reinterpret_cast<LPARAM>(argv[2]));
+    return 0;
+  }
+  if (verb == L"message") {
+    HWND box = ByTitle(argv[2]);
+    bool found = false;
+    if (box) EnumChildWindows(box, PrintIfMessageText, reinterpret_cast<LPARAM>(&found));
+    return found ? 0 : Fail("no message box with a text");
+  }
   if (verb == L"capture") {
     HWND w = ByClass(argv[2]);
     if (!w || argc < 4) return Fail("usage: bkmprobe capture CLASS FILE");
@@ -232,10 +271,10 @@ int main() {
     return 0;
   }
 
-  if (argc < 4) return Fail("usage: bkmprobe text|settext|click|rows|select TITLE ID");
+  if (argc < 4) return Fail("usage: bkmprobe text|settext|click|client|rows|select TITLE ID");
   HWND dialog = ByTitle(argv[2]);
   if (!dialog) return Fail("no such dialog");
-  HWND control = GetDlgItem(dialog, _wtoi(argv[3]));
+  HWND control = _wtoi(argv[3]) == 0 ? dialog : GetDlgItem(dialog, _wtoi(argv[3]));
   if (!control) return Fail("no such control");
   if (verb == L"text") {
     PrintUtf8(WindowText(control).c_str());
@@ -243,6 +282,12 @@ int main() {
     SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]), SMTO_ABORTIFHUNG, 2000, nullptr);
   } else if (verb == L"click") {
     PostMessageW(control, BM_CLICK, 0, 0);
+  } else if (verb == L"client") {
+    RECT r;
+    GetClientRect(control, &r);
+    POINT origin{0, 0};
+    ClientToScreen(control, &origin);
+    std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, r.right, r.bottom);
   } else if (verb == L"rows") {
     return PrintRows(control);
   } else if (verb == L"select" && argc > 4) {
