@@ -5,6 +5,7 @@
 
 #include "game/graphics/graphics_resource_ids.h"
 #include "game/input/input_dialog_ids.h"
+#include "game/lobby/lobby_dialog_ids.h"
 #include "game/session/command_ids.h"
 
 #define IDD_ABOUT 100
@@ -15,7 +16,6 @@
 #define IDD_RESULT 115
 #define IDD_CHAT_INPUT 116
 #define IDD_CHAT_LIST 117
-#define IDD_LOBBY 118
 #define IDD_ROOM_SETTINGS 119
 #define IDI_GAME 120
 #define IDD_GAME_SETTINGS 124

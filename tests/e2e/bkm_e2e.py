@@ -5,9 +5,11 @@ display with its window manager and these variables:
   BKM_PACKAGE_DIR   the package folder (BKM.exe beside PIC, MASK, SE, maps)
   BKM_PROBE         bkmprobe.exe, which reads and drives windows from a second process
   BKM_E2E_ARTIFACTS where screenshots and logs of a run are kept
+  BKM_LOBBY_SERVER  the native bkm-lobby, for scenarios with the lobby
   BKM_PEER          the native test peer of the room protocol (tests/peer)
 """
 
+import json
 import os
 import re
 import shutil
@@ -16,10 +18,12 @@ import subprocess
 import tempfile
 import time
 import unittest
+import urllib.request
 
 PACKAGE_DIR = os.environ.get("BKM_PACKAGE_DIR", "")
 PROBE = os.environ.get("BKM_PROBE", "")
 ARTIFACTS = os.environ.get("BKM_E2E_ARTIFACTS", tempfile.gettempdir())
+LOBBY_SERVER = os.environ.get("BKM_LOBBY_SERVER", "")
 PEER = os.environ.get("BKM_PEER", "")
 
 MAIN_CLASS = "BrakmorWnd"
@@ -356,6 +360,46 @@ class Editor(WineProgram):
         a click)."""
         subprocess.run(["xdotool", "key", *keys], check=True)
         time.sleep(0.2)
+
+
+class LobbyServer:
+    """A real bkm-lobby on the game's lobby port 2236 of 127.0.0.1, its web
+    side on a port of the system's choice; its log is kept as an artifact."""
+
+    def __init__(self, test):
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        folder = tempfile.mkdtemp(prefix="bkm-lobby-")
+        test.addCleanup(shutil.rmtree, folder, True)
+        self.log_path = os.path.join(ARTIFACTS, "bkm-lobby.log")
+        self.log = open(self.log_path, "wb")
+        self.process = subprocess.Popen(
+            [LOBBY_SERVER, "--port", "2236", "--http", "0", "--bind", "127.0.0.1",
+             "--db", os.path.join(folder, "lobby.sqlite")],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.log)
+        test.addCleanup(self.stop)
+        line = wait_until(lambda: re.search(r"web page on port (\d+)", self.log_text()), what="bkm-lobby to listen")
+        self.http_port = int(line.group(1))
+
+    def log_text(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def rooms(self):
+        """The room list as the lobby's JSON has it."""
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.http_port}/rooms.json", timeout=5) as r:
+            return json.load(r)["rooms"]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
+        self.log.close()
+
+
+def list_rows(title, control_id):
+    """The lines of a list view as lists of column texts."""
+    code, out = probe("rows", title, control_id)
+    return [line.split("\t") for line in out.splitlines()] if code == 0 and out else []
 
 
 def dialog_exists(title):

@@ -70,7 +70,7 @@ INT_PTR CALLBACK CompanionDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) 
   return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-// The five modeless windows; on a failure every window made so far is
+// The five modeless windows, the lobby last; on a failure every window made so far is
 // destroyed, the main window last.
 bool CreateCompanions(App& app) {
   struct Companion {
@@ -82,7 +82,6 @@ bool CreateCompanions(App& app) {
   const Companion companions[] = {
       {IDD_MINIMAP, &p.miniMapWindow, true},     {IDD_RESULT, &p.resultWindow, true},
       {IDD_CHAT_LIST, &p.chatListWindow, true},  {IDD_CHAT_INPUT, &p.chatInputWindow, true},
-      {IDD_LOBBY, &p.lobbyWindow, false},
   };
   for (size_t i = 0; i < std::size(companions); ++i) {
     const Companion& c = companions[i];
@@ -95,6 +94,16 @@ bool CreateCompanions(App& app) {
     }
     *c.slot = w;
   }
+  // The lobby dialog, a top-level window of its own, receives the lobby
+  // socket's notices.
+  HWND lobby = app.lobbyDialog.Create(app.Instance(), app.lobby);
+  if (lobby == nullptr) {
+    for (const Companion& c : companions) DestroyWindow(static_cast<HWND>(*c.slot));
+    DestroyWindow(app.MainWindow());
+    return false;
+  }
+  p.lobbyWindow = lobby;
+  app.lobbySockets.SetWindow(lobby);
   return true;
 }
 
@@ -102,7 +111,10 @@ bool TakenByDialogsOrAccelerators(App& app, MSG& msg) {
   const GamePlain& p = app.ctx.plain;
   if (p.chatInputWindow && IsDialogMessageW(static_cast<HWND>(p.chatInputWindow), &msg)) return true;
   if (p.resultWindow && IsDialogMessageW(static_cast<HWND>(p.resultWindow), &msg)) return true;
-  return TranslateAcceleratorW(app.MainWindow(), app.accelerators, &msg) != 0;
+  if (TranslateAcceleratorW(app.MainWindow(), app.accelerators, &msg) != 0) return true;
+  // After the accelerators, so that the game's keys work in the lobby too;
+  // Tab, Enter and Esc then move and close as in any dialog.
+  return p.lobbyWindow && IsDialogMessageW(static_cast<HWND>(p.lobbyWindow), &msg);
 }
 
 int RunMessageLoop(App& app) {

@@ -22,7 +22,12 @@
 //   bkmprobe focus WINDOW                 brings the window to the foreground
 //   bkmprobe capture WINDOW FILE          the client area as it is on the screen,
 //                                         as a 24-bit bottom-up BMP file
+//   bkmprobe rows TITLE ID                the lines of list view ID, one a line,
+//                                         its columns separated by tabs
+//   bkmprobe select TITLE ID ROW          selects line ROW of list view ID
+// A TITLE names the visible top-level window of that title if there is one.
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -67,7 +72,6 @@ BOOL CALLBACK PrintIfTitled(HWND w, LPARAM prefix) {
   }
   return TRUE;
 }
-HWND ByTitle(const wchar_t* title) { return title[0] == L'#' ? ByClass(title) : FindWindowW(nullptr, title); }
 
 // The text of a message box: its static control that is not its icon.
 BOOL CALLBACK PrintIfMessageText(HWND w, LPARAM found) {
@@ -79,6 +83,106 @@ BOOL CALLBACK PrintIfMessageText(HWND w, LPARAM found) {
   PrintUtf8(text);
   *reinterpret_cast<bool*>(found) = true;
   return FALSE;
+}
+
+struct TitleSearch {
+  const wchar_t* title;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleTitle(HWND w, LPARAM search) {
+  auto& s = *reinterpret_cast<TitleSearch*>(search);
+  wchar_t text[512] = L"";
+  GetWindowTextW(w, text, 512);
+  if (IsWindowVisible(w) && wcscmp(text, s.title) == 0) {
+    s.found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Two games each have their lobby dialog; the hidden one is not what a
+// person sees.
+HWND ByTitle(const wchar_t* title) {
+  if (title[0] == L'#') return ByClass(title);
+  TitleSearch search{title, nullptr};
+  EnumWindows(FindVisibleTitle, reinterpret_cast<LPARAM>(&search));
+  return search.found ? search.found : FindWindowW(nullptr, title);
+}
+
+// Memory in the process that owns a window, for the messages of common
+// controls whose structures must lie in that process.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HWND window, size_t size) : size_(size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_) address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~RemoteBuffer() {
+    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  bool Ok() const { return address_ != nullptr; }
+  char* At(size_t offset) const { return static_cast<char*>(address_) + offset; }
+  bool Write(size_t offset, const void* data, size_t n) {
+    return WriteProcessMemory(process_, At(offset), data, n, nullptr) != 0;
+  }
+  bool Read(size_t offset, void* data, size_t n) { return ReadProcessMemory(process_, At(offset), data, n, nullptr) != 0; }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+  size_t size_;
+};
+
+constexpr size_t kCellChars = 1024;
+
+std::wstring RemoteCell(HWND list, RemoteBuffer& remote, int row, int column) {
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = reinterpret_cast<wchar_t*>(remote.At(sizeof item));
+  item.cchTextMax = kCellChars;
+  const wchar_t none = 0;
+  remote.Write(0, &item, sizeof item);
+  remote.Write(sizeof item, &none, sizeof none);
+  SendMessageTimeoutW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.At(0)), SMTO_ABORTIFHUNG, 2000,
+                      nullptr);
+  std::wstring text(kCellChars, L'\0');
+  remote.Read(sizeof item, text.data(), kCellChars * sizeof(wchar_t));
+  text.resize(wcsnlen(text.c_str(), kCellChars));
+  return text;
+}
+
+int PrintRows(HWND list) {
+  RemoteBuffer remote(list, sizeof(LVITEMW) + kCellChars * sizeof(wchar_t));
+  if (!remote.Ok()) return 1;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    std::wstring line;
+    for (int column = 0; column < columns; ++column) {
+      if (column) line += L'\t';
+      line += RemoteCell(list, remote, row, column);
+    }
+    PrintUtf8(line.c_str());
+  }
+  return 0;
+}
+
+int SelectRow(HWND list, int row) {
+  RemoteBuffer remote(list, sizeof(LVITEMW));
+  if (!remote.Ok()) return 1;
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  remote.Write(0, &item, sizeof item);
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote.At(0)), SMTO_ABORTIFHUNG, 2000,
+                      &result);
+  return result ? 0 : 1;
 }
 
 std::wstring WindowText(HWND w) {
@@ -167,7 +271,7 @@ int main() {
     return 0;
   }
 
-  if (argc < 4) return Fail("usage: bkmprobe text|settext|click|client TITLE ID");
+  if (argc < 4) return Fail("usage: bkmprobe text|settext|click|client|rows|select TITLE ID");
   HWND dialog = ByTitle(argv[2]);
   if (!dialog) return Fail("no such dialog");
   HWND control = _wtoi(argv[3]) == 0 ? dialog : GetDlgItem(dialog, _wtoi(argv[3]));
@@ -184,6 +288,10 @@ int main() {
     POINT origin{0, 0};
     ClientToScreen(control, &origin);
     std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, r.right, r.bottom);
+  } else if (verb == L"rows") {
+    return PrintRows(control);
+  } else if (verb == L"select" && argc > 4) {
+    return SelectRow(control, _wtoi(argv[4]));
   } else {
     return Fail("unknown verb");
   }
