@@ -1,18 +1,61 @@
 #!/usr/bin/env bash
-# Sets up what is needed, builds, and starts the game under Wine on your display
-# from out/Brakmor, where its settings file and error log stay between runs.
+# Sets up what is needed, builds the Windows package, unpacks it into
+# out/Brakmor as a player would (the settings file and the error log stay
+# there between runs) and starts the game under Wine.
+#
+#   scripts/play.sh                  the game (BKM.exe)
+#   scripts/play.sh --editor [MAP]   the map editor (BKMME.exe), on a map of the package or a path
+#   scripts/play.sh --no-build ...   from the package as it was last built
+#
+# On a desktop (DISPLAY set) the window opens there. Without a display it
+# starts a private display with a VNC server and a browser client and prints
+# the one address to open in a browser; Ctrl+C stops everything it started.
+# The browser client listens on 127.0.0.1:6080 (BKM_PLAY_PORT); to let other
+# machines in, set BKM_PLAY_LISTEN=0.0.0.0 and BKM_PLAY_PASSWORD, the VNC
+# password then asked for.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${DISPLAY:-}" ]; then
-  echo "play: no display (DISPLAY is not set); start the game from a graphical session" >&2
-  exit 1
-fi
+
+program=BKM.exe
+args=()
+build=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    --editor) program=BKMME.exe; shift; [ $# -gt 0 ] && [[ $1 != --* ]] && { args=("$1"); shift; } ;;
+    --no-build) build=0; shift ;;
+    *) echo "usage: scripts/play.sh [--no-build] [--editor [MAP]]" >&2; exit 2 ;;
+  esac
+done
+
 "$here/setup.sh"
 source "$here/lib/build.sh"
-build_game
-folder="$REPO/out/Brakmor"
-mkdir -p "$folder"
-cp -r "$REPO/build/windows/package/Brakmor/." "$folder/"
-cd "$folder"
+[ $build -eq 1 ] && build_game
+
+zip=$(ls "$REPO"/build/windows/package/Brakmor-*.zip 2>/dev/null | head -n 1)
+if [ -z "$zip" ]; then
+  echo "play: no package in build/windows/package; run without --no-build" >&2
+  exit 1
+fi
+# A map given as a path of this machine reaches the editor as a Windows path.
+map_path=""
+[ ${#args[@]} -gt 0 ] && [ -f "${args[0]}" ] && map_path=$(realpath "${args[0]}")
+mkdir -p "$REPO/out"
+# Over an earlier copy: the player's settings file and error log stay.
+unzip -o -q "$zip" -d "$REPO/out"
+cd "$REPO/out/Brakmor"
+
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=${WINEDEBUG:--all}
-exec wine BKM.exe
+[ -n "$map_path" ] && args=("$(winepath -w "$map_path")")
+if [ -n "${DISPLAY:-}" ]; then
+  exec wine "$program" "${args[@]}"
+fi
+
+source "$here/lib/browser-display.sh"
+browser_display_start
+trap browser_display_stop EXIT
+trap 'exit 130' INT TERM
+wine "$program" "${args[@]}" &
+game=$!
+BROWSER_DISPLAY_CHILDREN+=("$game")
+echo "play: $program runs on a private display; open $BROWSER_DISPLAY_URL in a browser (Ctrl+C stops it)"
+wait "$game" || true

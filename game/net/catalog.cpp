@@ -240,4 +240,144 @@ bool IsSameVersion(BodyBytes body) {
          std::memcmp(body.data(), kProtocolVersion.data(), kProtocolVersion.size()) == 0;
 }
 
+// --- Lobby bodies ------------------------------------------------------------
+
+void BuildLobbyRoomEntry(Body& out, const LobbyRoomEntry& entry) {
+  out.clear();
+  ByteWriter w(out);
+  w.U32(entry.sequence);
+  w.U16(entry.roomId);
+  w.U16(entry.reservations);
+  w.U16(entry.players);
+  w.U16(entry.maxPlayers);
+  w.U32(entry.state);
+  w.U32(entry.hasPassword);
+  w.Text(FieldText(entry.creator, kPlayerNameBytes), kPlayerNameBytes);
+  w.Text(FieldText(entry.name, kRoomNameBytes), kRoomNameBytes);
+  w.Text(FieldText(entry.comment, kRoomCommentBytes), kRoomCommentBytes);
+}
+
+bool ReadLobbyRoomEntry(BodyBytes body, LobbyRoomEntry& out) {
+  if (!Exactly(body, kLobbyRoomEntryBytes)) return false;
+  ByteReader r(body);
+  LobbyRoomEntry e;
+  r.U32(e.sequence);
+  r.U16(e.roomId);
+  r.U16(e.reservations);
+  r.U16(e.players);
+  r.U16(e.maxPlayers);
+  r.U32(e.state);
+  r.U32(e.hasPassword);
+  r.TerminatedText(e.creator, kPlayerNameBytes);
+  r.TerminatedText(e.name, kRoomNameBytes);
+  r.TerminatedText(e.comment, kRoomCommentBytes);
+  if (!r.Ok()) return false;
+  out = e;
+  return true;
+}
+
+void BuildLobbyVerdict(Body& out, uint32_t verdict) {
+  out.clear();
+  ByteWriter(out).U32(verdict);
+}
+
+bool ReadLobbyVerdict(BodyBytes body, uint32_t& out) { return Exactly(body, 4) && ByteReader(body).U32(out); }
+
+void BuildLobbyRoomSetting(Body& out, const RoomSetting& setting) {
+  out.clear();
+  ByteWriter w(out);
+  w.U16(setting.maxIn);
+  w.U16(setting.comm);
+  w.Text(FieldText(setting.name, sizeof setting.name), sizeof setting.name);
+  w.Text(FieldText(setting.comment, sizeof setting.comment), sizeof setting.comment);
+  w.Text(FieldText(setting.password, sizeof setting.password), sizeof setting.password);
+  w.Text(FieldText(setting.mngPassword, sizeof setting.mngPassword), sizeof setting.mngPassword);
+}
+
+bool ReadLobbyRoomSetting(BodyBytes body, RoomSetting& out) {
+  if (!Exactly(body, sizeof(RoomSetting))) return false;
+  ByteReader r(body);
+  RoomSetting s{};
+  r.U16(s.maxIn);
+  r.U16(s.comm);
+  r.TerminatedText(s.name, sizeof s.name);
+  r.TerminatedText(s.comment, sizeof s.comment);
+  r.TerminatedText(s.password, sizeof s.password);
+  r.TerminatedText(s.mngPassword, sizeof s.mngPassword);
+  if (!r.Ok()) return false;
+  out = s;
+  return true;
+}
+
+void BuildLobbyRoomState(Body& out, uint16_t players, uint32_t state) {
+  out.clear();
+  ByteWriter w(out);
+  w.U16(players);
+  w.U32(state);
+}
+
+bool ReadLobbyRoomState(BodyBytes body, LobbyRoomStateBody& out) {
+  if (!Exactly(body, kLobbyRoomStateBytes)) return false;
+  ByteReader r(body);
+  r.U16(out.players);
+  r.U32(out.state);
+  return true;
+}
+
+void BuildLobbyEntryRequest(Body& out, uint16_t roomId, std::string_view password) {
+  out.clear();
+  ByteWriter w(out);
+  w.U16(roomId);
+  w.Text(password, kPasswordBytes);
+}
+
+bool ReadLobbyEntryRequest(BodyBytes body, LobbyEntryRequest& out) {
+  if (!Exactly(body, kLobbyEntryRequestBytes)) return false;
+  ByteReader r(body);
+  LobbyEntryRequest e;
+  r.U16(e.roomId);
+  r.TerminatedText(e.password, kPasswordBytes);
+  if (!r.Ok()) return false;
+  out = e;
+  return true;
+}
+
+void BuildLobbyEntryAnswer(Body& out, const LobbyEntryAnswer& answer) {
+  out.clear();
+  ByteWriter w(out);
+  w.U32(answer.allowed);
+  w.Bytes(&answer.hostAddress, 4);
+}
+
+bool ReadLobbyEntryAnswer(BodyBytes body, LobbyEntryAnswer& out) {
+  if (!Exactly(body, 8)) return false;
+  ByteReader r(body);
+  r.U32(out.allowed);
+  r.Bytes(&out.hostAddress, 4);
+  return true;
+}
+
+void BuildLobbyCounters(Body& out, const LobbyCounters& counters) {
+  out.clear();
+  ByteWriter w(out);
+  w.U16(counters.lobbyPlayers);
+  w.U16(counters.rooms);
+  w.U16(counters.connections);
+  w.U32(counters.today);
+  w.U32(counters.thisMonth);
+  w.U32(counters.thisYear);
+}
+
+bool ReadLobbyCounters(BodyBytes body, LobbyCounters& out) {
+  if (!Exactly(body, 18)) return false;
+  ByteReader r(body);
+  r.U16(out.lobbyPlayers);
+  r.U16(out.rooms);
+  r.U16(out.connections);
+  r.U32(out.today);
+  r.U32(out.thisMonth);
+  r.U32(out.thisYear);
+  return true;
+}
+
 }  // namespace bkm

@@ -15,6 +15,7 @@
 
 #include "common/map_file.h"
 #include "game/base/game_setting.h"
+#include "game/base/settings.h"
 #include "game/world/records.h"
 
 namespace bkm {
@@ -136,5 +137,90 @@ constexpr std::array<uint8_t, 4> kProtocolVersion = {1, 0, 0, 4};
 void BuildVersion(Body& out);
 // True only for exactly the four bytes of kProtocolVersion.
 bool IsSameVersion(BodyBytes body);
+
+// --- The lobby protocol's bodies (TCP 2236) --------------------------------
+// The game sends CK_SEND_NAME (its name, BuildSendName with no password), the
+// bodiless list and registration requests, CK_LOBBY_ROOM_SETTING,
+// CK_LOBBY_ROOM_STATE and CK_LOBBY_ENTRY; the lobby answers with the version,
+// list entries, the registration and entry verdicts and its counters.
+
+// The lobby server's port.
+constexpr uint16_t kLobbyPort = 2236;
+
+// CK_LOBBY_ROOM_LIST from the lobby (587 bytes): one room of the list.
+constexpr size_t kLobbyRoomEntryBytes = 587;
+constexpr size_t kRoomNameBytes = sizeof(RoomSetting::name);
+constexpr size_t kRoomCommentBytes = sizeof(RoomSetting::comment);
+// On a first entry (sequence 0), this room id says the list is empty.
+constexpr uint16_t kNoLobbyRoom = 0xFFFF;
+// A room's state as the lobby shows it; other values show nothing.
+enum LobbyRoomState : uint32_t {
+  kLobbyBeforeBattle = 1,
+  kLobbyInBattle = 2,
+  kLobbyResultScreen = 3,
+};
+struct LobbyRoomEntry {
+  uint32_t sequence = 0;  // 0 on the first entry of a list
+  uint16_t roomId = 0;
+  uint16_t reservations = 0;
+  uint16_t players = 0;
+  uint16_t maxPlayers = 0;
+  uint32_t state = 0;
+  uint32_t hasPassword = 0;
+  char creator[kPlayerNameBytes] = {};
+  char name[kRoomNameBytes] = {};
+  char comment[kRoomCommentBytes] = {};
+};
+void BuildLobbyRoomEntry(Body& out, const LobbyRoomEntry& entry);
+bool ReadLobbyRoomEntry(BodyBytes body, LobbyRoomEntry& out);
+
+// CK_LOBBY_REGISTER from the lobby (4 bytes): 0 refused, anything else accepted.
+void BuildLobbyVerdict(Body& out, uint32_t verdict);
+bool ReadLobbyVerdict(BodyBytes body, uint32_t& out);
+
+// CK_LOBBY_ROOM_SETTING (602 bytes): the room's RoomSetting as it stands.
+void BuildLobbyRoomSetting(Body& out, const RoomSetting& setting);
+bool ReadLobbyRoomSetting(BodyBytes body, RoomSetting& out);
+
+// CK_LOBBY_ROOM_STATE (6 bytes): the players in the room and its SessionState
+// number (3 while a count down runs).
+constexpr size_t kLobbyRoomStateBytes = 6;
+struct LobbyRoomStateBody {
+  uint16_t players = 0;
+  uint32_t state = 0;
+};
+void BuildLobbyRoomState(Body& out, uint16_t players, uint32_t state);
+bool ReadLobbyRoomState(BodyBytes body, LobbyRoomStateBody& out);
+
+// CK_LOBBY_ENTRY from the game (34 bytes): a listed room and the password
+// typed for it, zero-filled.
+constexpr size_t kLobbyEntryRequestBytes = 2 + kPasswordBytes;
+struct LobbyEntryRequest {
+  uint16_t roomId = 0;
+  char password[kPasswordBytes] = {};
+};
+void BuildLobbyEntryRequest(Body& out, uint16_t roomId, std::string_view password);
+bool ReadLobbyEntryRequest(BodyBytes body, LobbyEntryRequest& out);
+
+// CK_LOBBY_ENTRY from the lobby (8 bytes): the verdict and the host's IPv4
+// address in network byte order (0 while the entry is only reserved).
+struct LobbyEntryAnswer {
+  uint32_t allowed = 0;
+  uint32_t hostAddress = 0;  // as the bytes stand on the wire: network byte order
+};
+void BuildLobbyEntryAnswer(Body& out, const LobbyEntryAnswer& answer);
+bool ReadLobbyEntryAnswer(BodyBytes body, LobbyEntryAnswer& out);
+
+// CK_LOBBY_COUNTERS (18 bytes).
+struct LobbyCounters {
+  uint16_t lobbyPlayers = 0;
+  uint16_t rooms = 0;
+  uint16_t connections = 0;
+  uint32_t today = 0;
+  uint32_t thisMonth = 0;
+  uint32_t thisYear = 0;
+};
+void BuildLobbyCounters(Body& out, const LobbyCounters& counters);
+bool ReadLobbyCounters(BodyBytes body, LobbyCounters& out);
 
 }  // namespace bkm

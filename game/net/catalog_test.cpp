@@ -251,5 +251,117 @@ TEST(CatalogTest, ReadersRefuseBodiesThatDoNotMatchTheirLayout) {
   EXPECT_EQ(view.ShotCount(), 3);
 }
 
+TEST(CatalogTest, LobbyRoomEntryHasTheFieldsAtTheirOffsets) {
+  LobbyRoomEntry e;
+  e.sequence = 0;
+  e.roomId = 0x1234;
+  e.reservations = 2;
+  e.players = 3;
+  e.maxPlayers = 20;
+  e.state = kLobbyInBattle;
+  e.hasPassword = 1;
+  std::strcpy(e.creator, "maker");
+  std::strcpy(e.name, "room");
+  std::strcpy(e.comment, "line 1\r\nline 2");
+  Body body;
+  BuildLobbyRoomEntry(body, e);
+  ASSERT_EQ(body.size(), kLobbyRoomEntryBytes);
+  EXPECT_EQ(body[4], 0x34);
+  EXPECT_EQ(body[5], 0x12);
+  EXPECT_EQ(body[10], 20);
+  EXPECT_EQ(body[12], 2);
+  EXPECT_EQ(body[16], 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&body[20])), "maker");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&body[53])), "room");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&body[74])), "line 1\r\nline 2");
+  LobbyRoomEntry read;
+  ASSERT_TRUE(ReadLobbyRoomEntry(body, read));
+  EXPECT_EQ(read.roomId, 0x1234);
+  EXPECT_EQ(read.reservations, 2);
+  EXPECT_EQ(read.players, 3);
+  EXPECT_EQ(read.state, 2u);
+  EXPECT_STREQ(read.comment, "line 1\r\nline 2");
+}
+
+TEST(CatalogTest, LobbyRoomSettingIsTheRecordByteForByte) {
+  RoomSetting setting{};
+  setting.maxIn = 8;
+  setting.comm = 40;
+  std::strcpy(setting.name, "name");
+  std::strcpy(setting.comment, "comment");
+  std::strcpy(setting.password, "pass");
+  std::strcpy(setting.mngPassword, "mng");
+  Body body;
+  BuildLobbyRoomSetting(body, setting);
+  ASSERT_EQ(body.size(), 602u);
+  EXPECT_EQ(std::memcmp(body.data(), &setting, sizeof setting), 0);
+  RoomSetting read{};
+  ASSERT_TRUE(ReadLobbyRoomSetting(body, read));
+  EXPECT_EQ(std::memcmp(&read, &setting, sizeof setting), 0);
+}
+
+TEST(CatalogTest, LobbyAnswersAndRequests) {
+  Body body;
+  BuildLobbyEntryRequest(body, 7, "secret");
+  ASSERT_EQ(body.size(), 34u);
+  LobbyEntryRequest request;
+  ASSERT_TRUE(ReadLobbyEntryRequest(body, request));
+  EXPECT_EQ(request.roomId, 7);
+  EXPECT_STREQ(request.password, "secret");
+
+  // The address travels as its bytes stand: 127.0.0.1 is 7F 00 00 01.
+  LobbyEntryAnswer answer;
+  ASSERT_TRUE(ReadLobbyEntryAnswer(Body{1, 0, 0, 0, 0x7F, 0, 0, 1}, answer));
+  EXPECT_EQ(answer.allowed, 1u);
+  const uint8_t loopback[4] = {0x7F, 0, 0, 1};
+  EXPECT_EQ(std::memcmp(&answer.hostAddress, loopback, 4), 0);
+  BuildLobbyEntryAnswer(body, answer);
+  EXPECT_EQ(body, (Body{1, 0, 0, 0, 0x7F, 0, 0, 1}));
+
+  LobbyCounters counters{12, 3, 20, 100, 2000, 30000};
+  BuildLobbyCounters(body, counters);
+  ASSERT_EQ(body.size(), 18u);
+  LobbyCounters read;
+  ASSERT_TRUE(ReadLobbyCounters(body, read));
+  EXPECT_EQ(read.lobbyPlayers, 12);
+  EXPECT_EQ(read.connections, 20);
+  EXPECT_EQ(read.thisYear, 30000u);
+
+  BuildLobbyRoomState(body, 5, 3);
+  EXPECT_EQ(body, (Body{5, 0, 3, 0, 0, 0}));
+}
+
+TEST(CatalogTest, LobbyReadersRefuseWhatDoesNotFit) {
+  LobbyRoomEntry entry;
+  Body entryBody;
+  BuildLobbyRoomEntry(entryBody, entry);
+  Body unterminated = entryBody;
+  std::memset(&unterminated[74], 'x', kRoomCommentBytes);
+  RoomSetting setting{};
+  Body settingBody(602, 0);
+  std::memset(&settingBody[538], 'x', 32);
+  LobbyEntryRequest request;
+  Body requestBody(34, 'x');
+  uint32_t verdict = 0;
+  LobbyEntryAnswer answer;
+  LobbyCounters counters;
+  LobbyRoomStateBody state;
+  const struct {
+    const char* what;
+    bool accepted;
+  } cases[] = {
+      {"entry short", ReadLobbyRoomEntry(Body(586), entry)},
+      {"entry comment without terminator", ReadLobbyRoomEntry(unterminated, entry)},
+      {"setting long", ReadLobbyRoomSetting(Body(603), setting)},
+      {"setting password without terminator", ReadLobbyRoomSetting(settingBody, setting)},
+      {"entry request password without terminator", ReadLobbyEntryRequest(requestBody, request)},
+      {"verdict short", ReadLobbyVerdict(Body(3), verdict)},
+      {"entry answer long", ReadLobbyEntryAnswer(Body(9), answer)},
+      {"counters short", ReadLobbyCounters(Body(17), counters)},
+      {"room state long", ReadLobbyRoomState(Body(7), state)},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(c.accepted) << c.what;
+}
+
 }  // namespace
 }  // namespace bkm

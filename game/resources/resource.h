@@ -5,6 +5,7 @@
 
 #include "game/graphics/graphics_resource_ids.h"
 #include "game/input/input_dialog_ids.h"
+#include "game/lobby/lobby_dialog_ids.h"
 #include "game/net/chat_dialog_ids.h"
 #include "game/session/command_ids.h"
 #include "game/session/result_dialog_ids.h"
@@ -13,7 +14,6 @@
 #define IDM_MAIN 101
 #define IDA_MAIN 105
 #define IDD_OWN_TANK 114
-#define IDD_LOBBY 118
 #define IDD_ROOM_SETTINGS 119
 #define IDI_GAME 120
 #define IDD_GAME_SETTINGS 124

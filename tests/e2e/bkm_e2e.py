@@ -5,9 +5,11 @@ display with its window manager and these variables:
   BKM_PACKAGE_DIR   the package folder (BKM.exe beside PIC, MASK, SE, maps)
   BKM_PROBE         bkmprobe.exe, which reads and drives windows from a second process
   BKM_E2E_ARTIFACTS where screenshots and logs of a run are kept
+  BKM_LOBBY_SERVER  the native bkm-lobby, for scenarios with the lobby
   BKM_PEER          the native test peer of the room protocol (tests/peer)
 """
 
+import json
 import os
 import re
 import shutil
@@ -16,10 +18,12 @@ import subprocess
 import tempfile
 import time
 import unittest
+import urllib.request
 
 PACKAGE_DIR = os.environ.get("BKM_PACKAGE_DIR", "")
 PROBE = os.environ.get("BKM_PROBE", "")
 ARTIFACTS = os.environ.get("BKM_E2E_ARTIFACTS", tempfile.gettempdir())
+LOBBY_SERVER = os.environ.get("BKM_LOBBY_SERVER", "")
 PEER = os.environ.get("BKM_PEER", "")
 
 MAIN_CLASS = "BrakmorWnd"
@@ -121,46 +125,52 @@ class Picture:
             yield from self.rows[y][left:min(right, self.width)]
 
 
-class Game:
-    """One BKM.exe process in its own folder."""
+class WineProgram:
+    """One of the programs (BKM.exe, BKMME.exe) running under Wine in its own
+    folder, found by the main windows that appeared when it started."""
 
-    def __init__(self, folder, name="game"):
+    EXE = ""
+
+    def __init__(self, folder, name):
         self.folder = folder
         self.name = name
         self.process = None
         self.log = None
-        self.others = set()  # main windows that were there before this game started
+        self.others = set()  # main windows that were there before this program started
         self.hwnd = None
 
-    @staticmethod
-    def in_new_folder(test, with_package=True, name="game"):
-        """A fresh folder for one run: the package's files, or BKM.exe alone."""
+    @classmethod
+    def _in_new_folder(cls, test, with_package, name):
         folder = tempfile.mkdtemp(prefix=f"bkm-{name}-")
         test.addCleanup(shutil.rmtree, folder, True)
         if with_package:
             shutil.copytree(PACKAGE_DIR, folder, dirs_exist_ok=True)
         else:
-            shutil.copy(os.path.join(PACKAGE_DIR, "BKM.exe"), folder)
-        game = Game(folder, name)
-        test.addCleanup(game.kill)
-        return game
+            shutil.copy(os.path.join(PACKAGE_DIR, cls.EXE), folder)
+        program = cls(folder, name)
+        test.addCleanup(program.kill)
+        return program
+
+    @staticmethod
+    def main_windows():
+        raise NotImplementedError
 
     def path(self, *parts):
         return os.path.join(self.folder, *parts)
 
-    def start(self):
-        self.others = main_windows()
+    def start(self, *args):
+        self.others = self.main_windows()
         os.makedirs(ARTIFACTS, exist_ok=True)
         self.log = open(os.path.join(ARTIFACTS, f"{self.name}-wine.log"), "ab")
-        self.process = subprocess.Popen(["wine", "BKM.exe"], cwd=self.folder, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen(["wine", self.EXE, *args], cwd=self.folder, stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=self.log)
         return self
 
     def window(self):
-        """The probe's name for this game's main window: its handle, so that
-        two games on one display are told apart."""
+        """The probe's name for this program's main window: its handle, so that
+        two programs on one display are told apart."""
         if self.hwnd is None:
-            new = wait_until(lambda: main_windows() - self.others, what=f"the main window of {self.name}")
+            new = wait_until(lambda: self.main_windows() - self.others, what=f"the main window of {self.name}")
             self.hwnd = "#" + sorted(new)[0]
         return self.hwnd
 
@@ -176,6 +186,56 @@ class Game:
 
     def command(self, command_id):
         probe("command", self.window(), command_id, check=True)
+
+    def screenshot(self, name):
+        """Saves the whole display as a PNG in the artifacts folder; returns its path."""
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        path = os.path.join(ARTIFACTS, f"{name}.png")
+        subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
+        return path
+
+    def capture(self, name, window=None):
+        """What the main window's client area (or another window's) shows now,
+        read back from the screen; a PNG copy is kept in the artifacts folder."""
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        bmp = os.path.join(ARTIFACTS, f"{name}.bmp")
+        probe("capture", window or self.window(), bmp, check=True)
+        subprocess.run(["convert", bmp, os.path.join(ARTIFACTS, f"{name}.png")], capture_output=True)
+        return Picture.from_bmp(bmp)
+
+    def close(self, timeout=20.0):
+        """Closes the main window as its close box does and waits for the exit code."""
+        probe("close", self.window(), check=True)
+        return self.wait_exit(timeout)
+
+    def wait_exit(self, timeout=20.0):
+        return self.process.wait(timeout)
+
+    def kill(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.log:
+            self.log.close()
+            self.log = None
+
+
+class Game(WineProgram):
+    """One BKM.exe process in its own folder."""
+
+    EXE = "BKM.exe"
+
+    def __init__(self, folder, name="game"):
+        super().__init__(folder, name)
+
+    @staticmethod
+    def in_new_folder(test, with_package=True, name="game"):
+        """A fresh folder for one run: the package's files, or BKM.exe alone."""
+        return Game._in_new_folder(test, with_package, name)
+
+    @staticmethod
+    def main_windows():
+        return main_windows()
 
     def window_id(self):
         """The X window of the main window, for xdotool."""
@@ -209,6 +269,12 @@ class Game:
                        check=True)
         time.sleep(0.2)
 
+    def raise_window(self):
+        """Brings the main window above the others, so that a capture from the
+        screen shows it whole."""
+        subprocess.run(["xdotool", "windowactivate", "--sync", self.window_id()], capture_output=True, timeout=5)
+        time.sleep(0.2)
+
     def owned(self, title):
         """The probe's name for this game's own window titled `title` (a
         companion window: mini map, result, chat list, chat input), or None."""
@@ -220,32 +286,9 @@ class Game:
         code, out = probe("lines", self.owned(CHAT_LIST_TITLE), CHAT_LIST_CONTROL)
         return out.splitlines() if code == 0 and out else []
 
-    def result_rows(self, control, columns):
+    def result_rows(self, control):
         """The rows of one list of this game's result window, as tuples of texts."""
-        code, out = probe("rows", self.owned(RESULT_TITLE), control, columns)
-        return [tuple(line.split("\t")) for line in out.splitlines()] if code == 0 and out else []
-
-    def screenshot(self, name):
-        """Saves the whole display as a PNG in the artifacts folder; returns its path."""
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        path = os.path.join(ARTIFACTS, f"{name}.png")
-        subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
-        return path
-
-    def capture(self, name):
-        """What the main window's client area shows now, read back from the
-        screen; a PNG copy is kept in the artifacts folder."""
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        bmp = os.path.join(ARTIFACTS, f"{name}.bmp")
-        probe("capture", self.window(), bmp, check=True)
-        subprocess.run(["convert", bmp, os.path.join(ARTIFACTS, f"{name}.png")], capture_output=True)
-        return Picture.from_bmp(bmp)
-
-    def raise_window(self):
-        """Brings the main window above the others, so that a capture from the
-        screen shows it whole."""
-        subprocess.run(["xdotool", "windowactivate", "--sync", self.window_id()], capture_output=True, timeout=5)
-        time.sleep(0.2)
+        return [tuple(row) for row in list_rows(self.owned(RESULT_TITLE), control)]
 
     def move(self, x, y):
         subprocess.run(["xdotool", "windowmove", "--sync", self.window_id(), str(x), str(y)], capture_output=True)
@@ -280,21 +323,107 @@ class Game:
         wait_dialog(CONFIRM_TITLE)
         probe("click", CONFIRM_TITLE, IDYES, check=True)
 
-    def close(self, timeout=20.0):
-        """Closes the main window as its close box does and waits for the exit code."""
-        probe("close", self.window(), check=True)
-        return self.wait_exit(timeout)
 
-    def wait_exit(self, timeout=20.0):
-        return self.process.wait(timeout)
+class Editor(WineProgram):
+    """One BKMME.exe process in its own folder with the package, driven in its
+    map view with the mouse and the keyboard as a map maker would."""
 
-    def kill(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        if self.log:
-            self.log.close()
-            self.log = None
+    EXE = "BKMME.exe"
+    TITLE = "Map Editer - Brakmor -"
+    VIEW_ID = 1100
+
+    def __init__(self, folder, name="editor"):
+        super().__init__(folder, name)
+
+    @staticmethod
+    def in_new_folder(test, name="editor"):
+        return Editor._in_new_folder(test, True, name)
+
+    @staticmethod
+    def main_windows():
+        code, out = probe("titled", Editor.TITLE)
+        return set(out.split()) if code == 0 else set()
+
+    def field(self, control_id):
+        code, out = probe("text", self.window(), control_id)
+        return out if code == 0 else None
+
+    def view(self):
+        """The map view's client area on the screen: x, y, width, height."""
+        code, out = probe("client", self.window(), self.VIEW_ID, check=True)
+        return tuple(int(v) for v in out.split())
+
+    def _at(self, point):
+        x, y, _, _ = self.view()
+        return str(x + point[0]), str(y + point[1])
+
+    def click(self, point, ctrl=False):
+        """A left click at a point of the map view (pixels from its corner)."""
+        x, y = self._at(point)
+        held = ["keydown", "ctrl"] if ctrl else []
+        released = ["keyup", "ctrl"] if ctrl else []
+        subprocess.run(["xdotool", "mousemove", x, y, *held, "click", "1", *released], check=True)
+        time.sleep(0.2)
+
+    def drag(self, start, end, steps=5):
+        """Presses the left button at `start` of the map view, moves to `end`
+        in a few steps and releases it there."""
+        x0, y0 = (int(v) for v in self._at(start))
+        x1, y1 = (int(v) for v in self._at(end))
+        subprocess.run(["xdotool", "mousemove", str(x0), str(y0), "mousedown", "1"], check=True)
+        for i in range(1, steps + 1):
+            time.sleep(0.05)
+            subprocess.run(["xdotool", "mousemove", str(x0 + (x1 - x0) * i // steps),
+                            str(y0 + (y1 - y0) * i // steps)], check=True)
+        time.sleep(0.1)
+        subprocess.run(["xdotool", "mouseup", "1"], check=True)
+        time.sleep(0.2)
+
+    def keys(self, *keys):
+        """Types keys on the keyboard into the focused window (the view after
+        a click)."""
+        subprocess.run(["xdotool", "key", *keys], check=True)
+        time.sleep(0.2)
+
+
+class LobbyServer:
+    """A real bkm-lobby on the game's lobby port 2236 of 127.0.0.1, its web
+    side on a port of the system's choice; its log is kept as an artifact."""
+
+    def __init__(self, test):
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        folder = tempfile.mkdtemp(prefix="bkm-lobby-")
+        test.addCleanup(shutil.rmtree, folder, True)
+        self.log_path = os.path.join(ARTIFACTS, "bkm-lobby.log")
+        self.log = open(self.log_path, "wb")
+        self.process = subprocess.Popen(
+            [LOBBY_SERVER, "--port", "2236", "--http", "0", "--bind", "127.0.0.1",
+             "--db", os.path.join(folder, "lobby.sqlite")],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.log)
+        test.addCleanup(self.stop)
+        line = wait_until(lambda: re.search(r"web page on port (\d+)", self.log_text()), what="bkm-lobby to listen")
+        self.http_port = int(line.group(1))
+
+    def log_text(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def rooms(self):
+        """The room list as the lobby's JSON has it."""
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.http_port}/rooms.json", timeout=5) as r:
+            return json.load(r)["rooms"]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
+        self.log.close()
+
+
+def list_rows(title, control_id):
+    """The lines of a list view as lists of column texts."""
+    code, out = probe("rows", title, control_id)
+    return [line.split("\t") for line in out.splitlines()] if code == 0 and out else []
 
 
 def dialog_exists(title):

@@ -76,7 +76,7 @@ class ChatTwoGames(GameTestCase):
         # The host joins team 1; now the guest's team line reaches it.
         host.command(ID_OWN_TANK)
         wait_dialog(TANK_DIALOG)
-        probe("select", TANK_DIALOG, TANK_TEAM_FIELD, 1, check=True)
+        probe("choose", TANK_DIALOG, TANK_TEAM_FIELD, 1, check=True)
         probe("click", TANK_DIALOG, IDOK, check=True)
         time.sleep(0.5)
         self.say(guest, "t", "同じチームへ")

@@ -208,8 +208,8 @@ class TwoGamesBattle(GameTestCase):
         # second, and the host's hit that destroyed the guest's tank.
         for game in (host, guest):
             wait_until(lambda: probe("visible", game.owned("ゲーム結果"))[0] == 0, what=f"{game.name}'s result")
-            self.assertEqual(game.result_rows(RANKING, 2), [("1", "host"), ("2", "guest")], game.name)
-            self.assertEqual(game.result_rows(DAMAGE, 5), [("0001", "host", "guest", "1", "○")], game.name)
+            self.assertEqual(game.result_rows(RANKING), [("1", "host"), ("2", "guest")], game.name)
+            self.assertEqual(game.result_rows(DAMAGE), [("0001", "host", "guest", "1", "○")], game.name)
 
         self.assertEqual(guest.close(), 0)
         self.assertEqual(host.close(), 0)

@@ -4,6 +4,11 @@
 //   mpdtool check MAP [--pictures N]   which rules the map breaks, if any
 //   mpdtool to-text MAP.mpd [OUT.json] the readable text form (stdout without OUT)
 //   mpdtool to-mpd MAP.json OUT.mpd    a map file from its text form
+//   mpdtool render MAP OUT.png [--pictures DIR] [--team-areas]
+//                                      the map drawn as the game draws it, with
+//                                      the pictures of DIR/PIC and DIR/MASK (the
+//                                      current directory's without DIR); team
+//                                      areas as the editor shows them on request
 //
 // MAP may be a map file or its text form (a name ending in ".json").
 // Exit status: 0 done, 1 the map is broken or a file failed, 2 usage.
@@ -16,7 +21,9 @@
 #include "common/file_bytes.h"
 #include "common/map_file.h"
 #include "tools/mpdtool/map_check.h"
+#include "tools/mpdtool/map_render.h"
 #include "tools/mpdtool/map_text.h"
+#include "tools/mpdtool/png_file.h"
 
 namespace bkm::maptools {
 namespace {
@@ -74,8 +81,25 @@ int Usage() {
                "usage: mpdtool print MAP\n"
                "       mpdtool check MAP [--pictures N]\n"
                "       mpdtool to-text MAP.mpd [OUT.json]\n"
-               "       mpdtool to-mpd MAP.json OUT.mpd\n");
+               "       mpdtool to-mpd MAP.json OUT.mpd\n"
+               "       mpdtool render MAP OUT.png [--pictures DIR] [--team-areas]\n");
   return 2;
+}
+
+int Render(const MapData& map, const std::string& out, const std::string& pictureFolder, bool teamAreas) {
+  const std::vector<Picture> pictures = LoadObjectPictures(pictureFolder);
+  RgbImage image;
+  std::string error;
+  if (!RenderMap(map, pictures, {teamAreas}, image, &error)) {
+    std::fprintf(stderr, "cannot draw the map: %s\n", error.c_str());
+    return 1;
+  }
+  if (!WriteWholeFile(out.c_str(), EncodePng(image))) {
+    std::fprintf(stderr, "%s: cannot write\n", out.c_str());
+    return 1;
+  }
+  std::printf("%s: %d x %d, %zu object pictures\n", out.c_str(), image.width, image.height, pictures.size());
+  return 0;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -83,20 +107,27 @@ int Run(const std::vector<std::string>& args) {
   const std::string& command = args[0];
   const std::string& path = args[1];
   CheckOptions options;
-  std::string out;
+  std::string out, pictureFolder;
+  bool teamAreas = false;
   for (size_t i = 2; i < args.size(); ++i) {
     if (command == "check" && args[i] == "--pictures" && i + 1 < args.size()) {
       char* end = nullptr;
       options.picture_count = static_cast<int>(std::strtol(args[++i].c_str(), &end, 10));
       if (*end != 0 || options.picture_count < 0) return Usage();
-    } else if ((command == "to-text" || command == "to-mpd") && out.empty()) {
+    } else if (command == "render" && args[i] == "--pictures" && i + 1 < args.size()) {
+      pictureFolder = args[++i];
+    } else if (command == "render" && args[i] == "--team-areas") {
+      teamAreas = true;
+    } else if ((command == "to-text" || command == "to-mpd" || command == "render") && out.empty()) {
       out = args[i];
     } else {
       return Usage();
     }
   }
-  if (command != "print" && command != "check" && command != "to-text" && command != "to-mpd") return Usage();
-  if (command == "to-mpd" && out.empty()) return Usage();
+  if (command != "print" && command != "check" && command != "to-text" && command != "to-mpd" && command != "render") {
+    return Usage();
+  }
+  if ((command == "to-mpd" || command == "render") && out.empty()) return Usage();
 
   MapData map;
   std::vector<Finding> findings;
@@ -106,6 +137,8 @@ int Run(const std::vector<std::string>& args) {
   }
   if (command == "print") {
     Print(map);
+  } else if (command == "render") {
+    return Render(map, out, pictureFolder, teamAreas);
   } else if (command == "check") {
     findings = CheckMap(map, options);
     Report(path, findings);

@@ -1,6 +1,8 @@
 // Drives a modal dialog from inside its own modal loop in Wine-side tests:
 // steps run from a thread timer on the dialog that is this thread's active
-// window, each repeated until it reports done.
+// window, each repeated until it reports done. A step that opens a modal
+// box of its own (a message, a dialog) blocks in that box's loop, where the
+// steps after it run on the box.
 #pragma once
 
 #include <windows.h>
@@ -41,7 +43,11 @@ inline void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
     EndDialog(dialog, IDABORT);
     return;
   }
-  if (s.steps[s.next](dialog)) ++s.next;
+  // The next step is taken before this one runs, so that a box this step
+  // opens is served by the steps after it; a step not yet done is tried
+  // again unless a later one has run meanwhile.
+  const size_t current = s.next++;
+  if (!s.steps[current](dialog) && s.next == current + 1) s.next = current;
 }
 
 }  // namespace dialog_script_detail

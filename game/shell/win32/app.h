@@ -9,6 +9,9 @@
 #include "game/base/window_messages.h"
 #include "game/graphics/win32/mini_map.h"
 #include "game/graphics/win32/scene.h"
+#include "game/lobby/lobby_client.h"
+#include "game/lobby/win32/lobby_dialog.h"
+#include "game/lobby/win32/lobby_platform.h"
 #include "game/net/room_session.h"
 #include "game/net/win32/chat_windows.h"
 #include "game/net/win32/winsock_port.h"
@@ -66,6 +69,21 @@ class ShellChatInput : public ChatInputHost {
   App& app_;
 };
 
+// What the lobby client asks of the application.
+class ShellLobbyHost : public LobbyShell {
+ public:
+  explicit ShellLobbyHost(App& app) : app_(app) {}
+  bool RoomSocketOpen() const override;
+  void ReapplySessionState() override;
+  void CancelRoomSettingsDialog() override;
+  void HideGameWindows() override;
+  void ShowGameWindows() override;
+  void JoinRoom(uint32_t hostAddress) override;
+
+ private:
+  App& app_;
+};
+
 struct App {
   GameContext ctx;
   FileErrorLog errorLog;
@@ -79,7 +97,7 @@ struct App {
   // The ports of the battle states and the room: one of each for the whole run.
   Win32SessionShell battleShell{ctx};
   SoundCallPoint sound{audio.engine};
-  LobbyCallPoint lobby;
+  LobbyCallPoint lobbyReport{*this};
   TickCountClock clock;
 
   // The room: Winsock posting WM_USER+1 to the main window, and the room
@@ -88,7 +106,16 @@ struct App {
   WinsockHostLookup hostLookup;
   ShellRoomHost roomHost{*this};
   RoomSession room{{sockets, errorLog, messages, ctx.world, ctx.plain.session, ctx.plain.settings, roomHost,
-                    battleShell, sound, lobby, clock, hostLookup}};
+                    battleShell, sound, lobbyReport, clock, hostLookup}};
+
+  // The lobby: Winsock posting WM_USER+2 to the lobby dialog, which is the
+  // lobby client's view.
+  WinsockPort lobbySockets{nullptr, kMsgLobbySocket};
+  WinsockNameLookup names;
+  ShellLobbyHost lobbyHost{*this};
+  LobbyDialog lobbyDialog;
+  LobbyClient lobby{{lobbySockets, names, clock, messages, lobbyDialog, lobbyHost, ctx.plain.settings, ctx.world,
+                     ctx.plain.session, ctx.plain.lobbySocket, ctx.plain.roomRegistered}};
 
   // Pictures, sprites and the back buffer; released at shut-down.
   GraphicsState graphics;

@@ -8,10 +8,7 @@ namespace bkm {
 
 void SoundCallPoint::Play(int effect) { engine_.Play(effect, 1); }
 
-void LobbyCallPoint::RoomStateChanged(SessionState) {
-  // The lobby client sends the room's state to the lobby here when the room
-  // is registered.
-}
+void LobbyCallPoint::RoomStateChanged(SessionState) { app_.lobby.ReportRoomState(); }
 
 uint32_t TickCountClock::NowMs() const { return GetTickCount(); }
 
@@ -22,7 +19,7 @@ SessionCall::SessionCall(App& app)
             app.ctx.plain.settings.interval,
             app.battleShell,
             app.sound,
-            app.lobby,
+            app.lobbyReport,
             app.room} {}
 
 void EnterSessionState(App& app, SessionState state) {
@@ -84,7 +81,35 @@ void ShellRoomHost::PlayersChanged() {
   InvalidateRect(app_.MainWindow(), nullptr, FALSE);
 }
 
-void ShellRoomHost::ReportRoomStateToLobby() { LobbyCallPoint().RoomStateChanged(app_.ctx.plain.session.state); }
+void ShellRoomHost::ReportRoomStateToLobby() { app_.lobby.ReportRoomState(); }
+
+void ShellRoomHost::CloseLobbyConnection() { app_.lobby.CloseConnection(); }
+
+// --- What the lobby client asks --------------------------------------------
+
+bool ShellLobbyHost::RoomSocketOpen() const { return app_.room.RoomOpen(); }
+
+void ShellLobbyHost::ReapplySessionState() { EnterSessionState(app_, app_.ctx.plain.session.state); }
+
+void ShellLobbyHost::CancelRoomSettingsDialog() {
+  if (HWND dialog = static_cast<HWND>(app_.ctx.plain.roomSettingsDialog)) SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+void ShellLobbyHost::HideGameWindows() {
+  const GamePlain& p = app_.ctx.plain;
+  for (WindowHandle w : {p.mainWindow, p.miniMapWindow, p.resultWindow, p.chatInputWindow, p.chatListWindow}) {
+    if (w) ShowWindow(static_cast<HWND>(w), SW_HIDE);
+  }
+}
+
+void ShellLobbyHost::ShowGameWindows() {
+  const GamePlain& p = app_.ctx.plain;
+  if (p.chatListWindow) ShowWindow(static_cast<HWND>(p.chatListWindow), SW_SHOWNOACTIVATE);
+  ShowWindow(app_.MainWindow(), SW_SHOW);
+  SetForegroundWindow(app_.MainWindow());
+}
+
+void ShellLobbyHost::JoinRoom(uint32_t hostAddress) { app_.room.JoinRoom(hostAddress); }
 
 void ShellRoomHost::LayOutView() {
   ResetMainView(app_, false);
@@ -104,9 +129,5 @@ void ShellRoomHost::ShowConnectionLost() {
               MB_OK);
 }
 
-void ShellRoomHost::CloseLobbyConnection() {
-  // The lobby client closes its connection here; the room leaves the lobby.
-  app_.ctx.plain.roomRegistered = 0;
-}
 
 }  // namespace bkm

@@ -21,10 +21,15 @@ class SoundCallPoint : public SoundPort {
   SoundEngine& engine_;
 };
 
-// The lobby's side of the battle states: the room's new state for its entry.
+// The lobby's side of the battle states: the room's new state for its entry,
+// when the room is registered.
 class LobbyCallPoint : public LobbyReport {
  public:
+  explicit LobbyCallPoint(App& app) : app_(app) {}
   void RoomStateChanged(SessionState state) override;
+
+ private:
+  App& app_;
 };
 
 // Milliseconds since the system started, as GetTickCount counts them.

@@ -19,9 +19,7 @@ SessionState StateOf(const App& app) { return app.ctx.plain.session.state; }
 
 void CreateOrChangeRoom(App& app) {
   if (!ShowRoomSettingsDialog(app)) return;
-  if (app.room.CreateOrChangeRoom() == RoomCreateResult::kChanged && app.ctx.plain.roomRegistered) {
-    // The lobby client sends the changed RoomSetting to the lobby here.
-  }
+  if (app.room.CreateOrChangeRoom() == RoomCreateResult::kChanged) app.lobby.RoomSettingChanged();
 }
 
 void DirectEntry(App& app) {
@@ -35,12 +33,6 @@ void GameSettings(App& app) {
   ResetMainView(app, false);
   RefreshTitle(app);
   RepaintMainView(app);
-}
-
-void UnregisterRoom(App& app) {
-  // The lobby client closes its connection here.
-  app.ctx.plain.roomRegistered = 0;
-  EnterSessionState(app, StateOf(app));
 }
 
 void OwnTank(App& app) {
@@ -122,16 +114,11 @@ void RunCommand(App& app, UINT id) {
   switch (id) {
     case ID_USER_SETTINGS: ShowUserSettingsDialog(app); break;
     case ID_GAME_SETTINGS: GameSettings(app); break;
-    case ID_LOBBY:
-      // The lobby client connects (or asks for the room list) and shows the
-      // lobby window here.
-      break;
+    case ID_LOBBY: app.lobby.OpenLobby(); break;
     case ID_DIRECT_ENTRY: DirectEntry(app); break;
     case ID_ROOM_CREATE: CreateOrChangeRoom(app); break;
-    case ID_LOBBY_REGISTER:
-      // The lobby client registers the room here.
-      break;
-    case ID_LOBBY_UNREGISTER: UnregisterRoom(app); break;
+    case ID_LOBBY_REGISTER: app.lobby.RegisterRoom(); break;
+    case ID_LOBBY_UNREGISTER: app.lobby.UnregisterRoom(); break;
     case ID_READY: break;  // changes nothing, in any state
     case ID_START_BATTLE: StartBattleCommand(app); break;
     case ID_END_BATTLE: EndBattleCommand(app); break;

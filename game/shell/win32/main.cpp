@@ -63,36 +63,26 @@ bool CreateMainWindow(App& app) {
   return true;
 }
 
-INT_PTR CALLBACK CompanionDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
-  if (message == WM_CLOSE) {
-    ShowWindow(dialog, SW_HIDE);
-    return TRUE;
-  }
-  return message == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-// The five modeless windows, each with its procedure and its state; on a
-// failure every window made so far is destroyed, the main window last.
+// The five modeless windows: the main window's four companions, each with
+// its procedure and its state, then the lobby; on a failure every window made
+// so far is destroyed, the main window last.
 bool CreateCompanions(App& app) {
   struct Companion {
     int resource;
     WindowHandle* slot;
-    bool owned;
     DLGPROC procedure;
     void* state;
   };
   GamePlain& p = app.ctx.plain;
   const Companion companions[] = {
-      {IDD_MINIMAP, &p.miniMapWindow, true, MiniMapProc, &app.miniMap},
-      {IDD_RESULT, &p.resultWindow, true, ResultWindowProc, &app.results},
-      {IDD_CHAT_LIST, &p.chatListWindow, true, ChatListProc, &app.chatList},
-      {IDD_CHAT_INPUT, &p.chatInputWindow, true, ChatInputProc, &app.chatInput},
-      {IDD_LOBBY, &p.lobbyWindow, false, CompanionDialogProc, nullptr},
+      {IDD_MINIMAP, &p.miniMapWindow, MiniMapProc, &app.miniMap},
+      {IDD_RESULT, &p.resultWindow, ResultWindowProc, &app.results},
+      {IDD_CHAT_LIST, &p.chatListWindow, ChatListProc, &app.chatList},
+      {IDD_CHAT_INPUT, &p.chatInputWindow, ChatInputProc, &app.chatInput},
   };
   for (size_t i = 0; i < std::size(companions); ++i) {
     const Companion& c = companions[i];
-    HWND owner = c.owned ? app.MainWindow() : nullptr;
-    HWND w = CreateDialogParamW(app.Instance(), MAKEINTRESOURCEW(c.resource), owner, c.procedure,
+    HWND w = CreateDialogParamW(app.Instance(), MAKEINTRESOURCEW(c.resource), app.MainWindow(), c.procedure,
                                 reinterpret_cast<LPARAM>(c.state));
     if (w == nullptr) {
       for (size_t j = i; j-- > 0;) DestroyWindow(static_cast<HWND>(*companions[j].slot));
@@ -101,6 +91,16 @@ bool CreateCompanions(App& app) {
     }
     *c.slot = w;
   }
+  // The lobby dialog, a top-level window of its own, receives the lobby
+  // socket's notices.
+  HWND lobby = app.lobbyDialog.Create(app.Instance(), app.lobby);
+  if (lobby == nullptr) {
+    for (const Companion& c : companions) DestroyWindow(static_cast<HWND>(*c.slot));
+    DestroyWindow(app.MainWindow());
+    return false;
+  }
+  p.lobbyWindow = lobby;
+  app.lobbySockets.SetWindow(lobby);
   return true;
 }
 
@@ -108,7 +108,10 @@ bool TakenByDialogsOrAccelerators(App& app, MSG& msg) {
   const GamePlain& p = app.ctx.plain;
   if (p.chatInputWindow && IsDialogMessageW(static_cast<HWND>(p.chatInputWindow), &msg)) return true;
   if (p.resultWindow && IsDialogMessageW(static_cast<HWND>(p.resultWindow), &msg)) return true;
-  return TranslateAcceleratorW(app.MainWindow(), app.accelerators, &msg) != 0;
+  if (TranslateAcceleratorW(app.MainWindow(), app.accelerators, &msg) != 0) return true;
+  // After the accelerators, so that the game's keys work in the lobby too;
+  // Tab, Enter and Esc then move and close as in any dialog.
+  return p.lobbyWindow && IsDialogMessageW(static_cast<HWND>(p.lobbyWindow), &msg);
 }
 
 int RunMessageLoop(App& app) {

@@ -71,7 +71,8 @@ void OnRoomSocket(App& app, WPARAM wParam, LPARAM lParam) {
 
 void OnDestroy(App& app, HWND window) {
   SendMessageW(window, WM_COMMAND, ID_LEAVE_ROOM, 0);
-  if (app.ctx.plain.lobbyWindow) DestroyWindow(static_cast<HWND>(app.ctx.plain.lobbyWindow));
+  app.lobbyDialog.Destroy();
+  app.ctx.plain.lobbyWindow = nullptr;
   KillTimer(window, kTimerGamepad);
   KillTimer(window, kTimerUpkeep);
   PostQuitMessage(0);

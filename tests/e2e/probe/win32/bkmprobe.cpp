@@ -4,8 +4,11 @@
 // when the window or control is not there.
 //
 // WINDOW is a class name (the first top-level window of that class) or
-// #HANDLE, a handle as `list` prints it, to tell two games apart.
+// #HANDLE, a handle as `list` prints it, to tell two games apart. TITLE is
+// a window's whole title or, the same way, #HANDLE.
 //   bkmprobe list CLASS                   the handles of every top-level window of CLASS
+//   bkmprobe titled PREFIX                the handles of every top-level window whose
+//                                         title begins with PREFIX
 //   bkmprobe title WINDOW                 title of the window
 //   bkmprobe command WINDOW ID            posts the menu command ID to it
 //   bkmprobe close WINDOW                 posts the close message
@@ -13,21 +16,22 @@
 //   bkmprobe text TITLE ID                text of control ID of the window titled TITLE
 //   bkmprobe settext TITLE ID TEXT        sets that control's text
 //   bkmprobe click TITLE ID               clicks that button
+//   bkmprobe client TITLE ID              where control ID's client area lies on the
+//                                         screen: x y width height (ID 0: the window's)
+//   bkmprobe message TITLE                the text of the message box titled TITLE
 //   bkmprobe focus WINDOW                 brings the window to the foreground
 //   bkmprobe capture WINDOW FILE          the client area as it is on the screen,
 //                                         as a 24-bit bottom-up BMP file
+//   bkmprobe rows TITLE ID                the lines of list view ID, one a line,
+//                                         its columns separated by tabs
+//   bkmprobe select TITLE ID ROW          selects line ROW of list view ID
+//   bkmprobe choose TITLE ID INDEX        chooses item INDEX of combo box ID as the
+//                                         user would (the dialog hears of it)
+//   bkmprobe lines TITLE ID               the strings of list box ID, one a line
 //   bkmprobe owned WINDOW TITLE           the handle of the window titled TITLE
 //                                         that WINDOW owns (a game's own companion)
 //   bkmprobe visible WINDOW               0 when the window is visible
-//   bkmprobe lines DIALOG ID              the strings of list box ID, one a line
-//   bkmprobe select DIALOG ID INDEX       selects item INDEX of combo box ID as the
-//                                         user would (the dialog hears of it)
-//   bkmprobe rows DIALOG ID COLUMNS       the rows of report list view ID, the
-//                                         texts of its first COLUMNS columns
-//                                         separated by tabs, one row a line
-//
-// DIALOG, for text, settext, click, select, lines and rows, is a title or
-// #HANDLE.
+// A TITLE names the visible top-level window of that title if there is one.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -57,31 +61,134 @@ HWND ByClass(const wchar_t* selector) {
   return FindWindowW(selector, nullptr);
 }
 
-void PrintHandle(HWND w);
-
 BOOL CALLBACK PrintIfOfClass(HWND w, LPARAM cls) {
   wchar_t name[256] = L"";
   GetClassNameW(w, name, 256);
-  if (wcscmp(name, reinterpret_cast<const wchar_t*>(cls)) == 0) PrintHandle(w);
+  if (wcscmp(name, reinterpret_cast<const wchar_t*>(cls)) == 0) {
+    std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w)));
+  }
   return TRUE;
 }
-HWND ByTitle(const wchar_t* title) { return title[0] == L'#' ? ByClass(title) : FindWindowW(nullptr, title); }
+BOOL CALLBACK PrintIfTitled(HWND w, LPARAM prefix) {
+  wchar_t title[512] = L"";
+  GetWindowTextW(w, title, 512);
+  const wchar_t* p = reinterpret_cast<const wchar_t*>(prefix);
+  if (IsWindowVisible(w) && wcsncmp(title, p, wcslen(p)) == 0) {
+    std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w)));
+  }
+  return TRUE;
+}
 
-struct OwnedSearch {
-  HWND owner;
+// The text of a message box: its static control that is not its icon.
+BOOL CALLBACK PrintIfMessageText(HWND w, LPARAM found) {
+  wchar_t name[32] = L"", text[1024] = L"";
+  GetClassNameW(w, name, 32);
+  GetWindowTextW(w, text, 1024);
+  const bool icon = (GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+  if (wcscmp(name, L"Static") != 0 || icon || text[0] == L'\0') return TRUE;
+  PrintUtf8(text);
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+struct TitleSearch {
   const wchar_t* title;
   HWND found;
 };
 
-BOOL CALLBACK FindOwned(HWND w, LPARAM search) {
-  auto& s = *reinterpret_cast<OwnedSearch*>(search);
-  wchar_t title[256] = L"";
-  GetWindowTextW(w, title, 256);
-  if (GetWindow(w, GW_OWNER) == s.owner && wcscmp(title, s.title) == 0) {
+BOOL CALLBACK FindVisibleTitle(HWND w, LPARAM search) {
+  auto& s = *reinterpret_cast<TitleSearch*>(search);
+  wchar_t text[512] = L"";
+  GetWindowTextW(w, text, 512);
+  if (IsWindowVisible(w) && wcscmp(text, s.title) == 0) {
     s.found = w;
     return FALSE;
   }
   return TRUE;
+}
+
+// Two games each have their lobby dialog; the hidden one is not what a
+// person sees.
+HWND ByTitle(const wchar_t* title) {
+  if (title[0] == L'#') return ByClass(title);
+  TitleSearch search{title, nullptr};
+  EnumWindows(FindVisibleTitle, reinterpret_cast<LPARAM>(&search));
+  return search.found ? search.found : FindWindowW(nullptr, title);
+}
+
+// Memory in the process that owns a window, for the messages of common
+// controls whose structures must lie in that process.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HWND window, size_t size) : size_(size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_) address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~RemoteBuffer() {
+    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  bool Ok() const { return address_ != nullptr; }
+  char* At(size_t offset) const { return static_cast<char*>(address_) + offset; }
+  bool Write(size_t offset, const void* data, size_t n) {
+    return WriteProcessMemory(process_, At(offset), data, n, nullptr) != 0;
+  }
+  bool Read(size_t offset, void* data, size_t n) { return ReadProcessMemory(process_, At(offset), data, n, nullptr) != 0; }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+  size_t size_;
+};
+
+constexpr size_t kCellChars = 1024;
+
+std::wstring RemoteCell(HWND list, RemoteBuffer& remote, int row, int column) {
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = reinterpret_cast<wchar_t*>(remote.At(sizeof item));
+  item.cchTextMax = kCellChars;
+  const wchar_t none = 0;
+  remote.Write(0, &item, sizeof item);
+  remote.Write(sizeof item, &none, sizeof none);
+  SendMessageTimeoutW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.At(0)), SMTO_ABORTIFHUNG, 2000,
+                      nullptr);
+  std::wstring text(kCellChars, L'\0');
+  remote.Read(sizeof item, text.data(), kCellChars * sizeof(wchar_t));
+  text.resize(wcsnlen(text.c_str(), kCellChars));
+  return text;
+}
+
+int PrintRows(HWND list) {
+  RemoteBuffer remote(list, sizeof(LVITEMW) + kCellChars * sizeof(wchar_t));
+  if (!remote.Ok()) return 1;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    std::wstring line;
+    for (int column = 0; column < columns; ++column) {
+      if (column) line += L'\t';
+      line += RemoteCell(list, remote, row, column);
+    }
+    PrintUtf8(line.c_str());
+  }
+  return 0;
+}
+
+int SelectRow(HWND list, int row) {
+  RemoteBuffer remote(list, sizeof(LVITEMW));
+  if (!remote.Ok()) return 1;
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  remote.Write(0, &item, sizeof item);
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote.At(0)), SMTO_ABORTIFHUNG, 2000,
+                      &result);
+  return result ? 0 : 1;
 }
 
 std::wstring WindowText(HWND w) {
@@ -126,7 +233,27 @@ bool CaptureClientArea(HWND window, const wchar_t* path) {
   return ok;
 }
 
-void PrintHandle(HWND w) { std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w))); }
+int Fail(const char* what) {
+  std::fprintf(stderr, "bkmprobe: %s\n", what);
+  return 1;
+}
+
+struct OwnedSearch {
+  HWND owner;
+  const wchar_t* title;
+  HWND found;
+};
+
+BOOL CALLBACK FindOwned(HWND w, LPARAM search) {
+  auto& s = *reinterpret_cast<OwnedSearch*>(search);
+  wchar_t title[256] = L"";
+  GetWindowTextW(w, title, 256);
+  if (GetWindow(w, GW_OWNER) == s.owner && wcscmp(title, s.title) == 0) {
+    s.found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
 
 // The strings of a list box; the system carries LB_GETTEXT across processes.
 void PrintLines(HWND list) {
@@ -140,44 +267,10 @@ void PrintLines(HWND list) {
   }
 }
 
-// A list view's texts live in its own process, and the system carries no
-// pointer of a common control's message across: the item record and the
-// text buffer are placed in that process for each LVM_GETITEMTEXTW.
-bool PrintRows(HWND view, int columns) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(view, &pid);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (process == nullptr) return false;
-  constexpr int kTextChars = 256;
-  const SIZE_T size = sizeof(LVITEMW) + kTextChars * sizeof(wchar_t);
-  auto* remote = static_cast<uint8_t*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
-  bool ok = remote != nullptr;
-  const LRESULT rows = ok ? SendMessageW(view, LVM_GETITEMCOUNT, 0, 0) : 0;
-  for (LRESULT row = 0; ok && row < rows; ++row) {
-    std::wstring line;
-    for (int column = 0; ok && column < columns; ++column) {
-      LVITEMW item{};
-      item.iSubItem = column;
-      item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
-      item.cchTextMax = kTextChars;
-      wchar_t text[kTextChars] = L"";
-      ok = WriteProcessMemory(process, remote, &item, sizeof item, nullptr) &&
-           SendMessageW(view, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote)) >= 0 &&
-           ReadProcessMemory(process, remote + sizeof(LVITEMW), text, sizeof text, nullptr);
-      text[kTextChars - 1] = L'\0';
-      if (column > 0) line += L'\t';
-      line += text;
-    }
-    if (ok) PrintUtf8(line.c_str());
-  }
-  if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  CloseHandle(process);
-  return ok;
-}
-
-int Fail(const char* what) {
-  std::fprintf(stderr, "bkmprobe: %s\n", what);
-  return 1;
+int ChooseItem(HWND dialog, HWND combo, int index) {
+  if (SendMessageW(combo, CB_SETCURSEL, index, 0) == CB_ERR) return Fail("no such item");
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  return 0;
 }
 
 }  // namespace
@@ -194,6 +287,16 @@ int main() {
     EnumWindows(PrintIfOfClass, reinterpret_cast<LPARAM>(argv[2]));
     return 0;
   }
+  if (verb == L"titled") {
+    EnumWindows(PrintIfTitled, reinterpret_cast<LPARAM>(argv[2]));
+    return 0;
+  }
+  if (verb == L"message") {
+    HWND box = ByTitle(argv[2]);
+    bool found = false;
+    if (box) EnumChildWindows(box, PrintIfMessageText, reinterpret_cast<LPARAM>(&found));
+    return found ? 0 : Fail("no message box with a text");
+  }
   if (verb == L"capture") {
     HWND w = ByClass(argv[2]);
     if (!w || argc < 4) return Fail("usage: bkmprobe capture CLASS FILE");
@@ -209,7 +312,7 @@ int main() {
     OwnedSearch search{owner, argv[3], nullptr};
     EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) return Fail("no such owned window");
-    PrintHandle(search.found);
+    std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(search.found)));
     return 0;
   }
   if (verb == L"title" || verb == L"command" || verb == L"close" || verb == L"focus") {
@@ -222,10 +325,10 @@ int main() {
     return 0;
   }
 
-  if (argc < 4) return Fail("usage: bkmprobe text|settext|click|select|lines|rows DIALOG ID");
+  if (argc < 4) return Fail("usage: bkmprobe text|settext|click|client|rows|select|choose|lines TITLE ID");
   HWND dialog = ByTitle(argv[2]);
   if (!dialog) return Fail("no such dialog");
-  HWND control = GetDlgItem(dialog, _wtoi(argv[3]));
+  HWND control = _wtoi(argv[3]) == 0 ? dialog : GetDlgItem(dialog, _wtoi(argv[3]));
   if (!control) return Fail("no such control");
   if (verb == L"text") {
     PrintUtf8(WindowText(control).c_str());
@@ -233,14 +336,20 @@ int main() {
     SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]), SMTO_ABORTIFHUNG, 2000, nullptr);
   } else if (verb == L"click") {
     PostMessageW(control, BM_CLICK, 0, 0);
+  } else if (verb == L"client") {
+    RECT r;
+    GetClientRect(control, &r);
+    POINT origin{0, 0};
+    ClientToScreen(control, &origin);
+    std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, r.right, r.bottom);
+  } else if (verb == L"rows") {
+    return PrintRows(control);
   } else if (verb == L"select" && argc > 4) {
-    const int id = _wtoi(argv[3]);
-    if (SendMessageW(control, CB_SETCURSEL, _wtoi(argv[4]), 0) == CB_ERR) return Fail("no such item");
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(control));
+    return SelectRow(control, _wtoi(argv[4]));
+  } else if (verb == L"choose" && argc > 4) {
+    return ChooseItem(dialog, control, _wtoi(argv[4]));
   } else if (verb == L"lines") {
     PrintLines(control);
-  } else if (verb == L"rows" && argc > 4) {
-    if (!PrintRows(control, _wtoi(argv[4]))) return Fail("rows could not be read");
   } else {
     return Fail("unknown verb");
   }

@@ -1,0 +1,172 @@
+#include "editor/map_editor.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace bkm::editor {
+
+namespace {
+
+constexpr int32_t kKeyStep = 10;
+constexpr int32_t kFineKeyStep = 1;
+
+bool RunCommand(EditorDocument& doc, ObjectCommand command, ScrollPosition scroll,
+                const std::vector<PictureSize>& pictures) {
+  switch (command) {
+    case ObjectCommand::kAdd: return AddObject(doc, scroll);
+    case ObjectCommand::kDelete: return DeleteSelected(doc);
+    case ObjectCommand::kCopy: return CopySelected(doc);
+    case ObjectCommand::kPaste: return PasteOffset(doc);
+    case ObjectCommand::kPasteAtClick: return PasteAtClick(doc, scroll);
+    case ObjectCommand::kToFront: return BringToFront(doc);
+    case ObjectCommand::kToBack: return SendToBack(doc);
+    case ObjectCommand::kAlignLeft: return Align(doc, Side::kLeft);
+    case ObjectCommand::kAlignRight: return Align(doc, Side::kRight);
+    case ObjectCommand::kAlignTop: return Align(doc, Side::kTop);
+    case ObjectCommand::kAlignBottom: return Align(doc, Side::kBottom);
+    case ObjectCommand::kSpaceHorizontally: return SpaceEvenly(doc, Axis::kHorizontal);
+    case ObjectCommand::kSpaceVertically: return SpaceEvenly(doc, Axis::kVertical);
+    case ObjectCommand::kSameWidth: return MakeSameSize(doc, SizeParts::kWidth);
+    case ObjectCommand::kSameHeight: return MakeSameSize(doc, SizeParts::kHeight);
+    case ObjectCommand::kSameSize: return MakeSameSize(doc, SizeParts::kBoth);
+    case ObjectCommand::kPictureSize: return FitPictureSize(doc, pictures);
+  }
+  return false;
+}
+
+}  // namespace
+
+EditorState MapEditor::Capture() const { return {doc_.map, doc_.selection, doc_.primary}; }
+
+void MapEditor::Restore(EditorState state) {
+  doc_.map = std::move(state.map);
+  doc_.selection = std::move(state.selection);
+  doc_.primary = state.primary;
+  KeepSelectionValid(doc_);
+}
+
+template <typename Change>
+bool MapEditor::Step(Change change) {
+  EndLeftAction();
+  EditorState before = Capture();
+  if (!change()) return false;
+  ++revision_;
+  if (!SameMap(before.map, doc_.map)) history_.Record(std::move(before));
+  return true;
+}
+
+void MapEditor::EndLeftAction() {
+  if (view_.buttonDown) ReleaseLeft(dragScroll_);
+}
+
+Outcome MapEditor::Run(ObjectCommand command, ScrollPosition scroll, const std::vector<PictureSize>& pictures) {
+  if (command == ObjectCommand::kCopy) {
+    CopySelected(doc_);  // the map and the view stay as they are
+    return Outcome::kNothing;
+  }
+  const bool held = Step([&] { return RunCommand(doc_, command, scroll, pictures); });
+  return held ? Outcome::kChanged : Outcome::kNothing;
+}
+
+Outcome MapEditor::Key(ViewKey key, bool shift, bool ctrl) {
+  const int32_t s = ctrl ? kFineKeyStep : kKeyStep;
+  int32_t dx = 0, dy = 0;
+  switch (key) {
+    case ViewKey::kLeft: dx = -s; break;
+    case ViewKey::kRight: dx = s; break;
+    case ViewKey::kUp: dy = -s; break;
+    case ViewKey::kDown: dy = s; break;
+    case ViewKey::kDelete: return Step([&] { return DeleteSelected(doc_); }) ? Outcome::kChanged : Outcome::kNothing;
+  }
+  const bool held = Step([&] { return shift ? ResizeSelected(doc_, dx, dy) : MoveSelected(doc_, dx, dy); });
+  return held ? Outcome::kChanged : Outcome::kNothing;
+}
+
+Outcome MapEditor::PressLeft(Point at, ScrollPosition scroll, Modifiers keys) {
+  EndLeftAction();
+  editor::PressLeft(doc_, view_, at, scroll, keys);
+  dragScroll_ = scroll;
+  if (view_.Dragging()) dragStart_ = Capture();
+  return Outcome::kRedraw;
+}
+
+Outcome MapEditor::DragTo(Point at, ScrollPosition scroll) {
+  if (!view_.buttonDown) return Outcome::kNothing;
+  editor::DragTo(doc_, view_, at, scroll);
+  dragScroll_ = scroll;
+  ++revision_;
+  return Outcome::kRedraw;
+}
+
+Outcome MapEditor::ReleaseLeft(ScrollPosition scroll) {
+  if (!view_.buttonDown) return Outcome::kNothing;
+  const bool dragged = view_.Dragging();
+  editor::ReleaseLeft(doc_, view_, scroll);
+  if (dragged && !SameMap(dragStart_.map, doc_.map)) history_.Record(std::move(dragStart_));
+  dragStart_ = {};
+  return Outcome::kChanged;
+}
+
+bool MapEditor::PressRight(Point at) {
+  if (view_.buttonDown) {
+    CancelLeftAction(doc_, view_);
+    ++revision_;
+    dragStart_ = {};
+    return true;
+  }
+  doc_.clickPoint = at;
+  return false;
+}
+
+bool MapEditor::EditObject(size_t index, const ObjectFields& fields) {
+  if (index >= doc_.map.objects.size()) return false;
+  Step([&] {
+    MapObject& o = doc_.map.objects[index];
+    o.kind = fields.kind;
+    o.hp = fields.hp;
+    o.picture = fields.picture;
+    o.front = fields.front;
+    doc_.objectTemplate = o;
+    return true;
+  });
+  return true;
+}
+
+void MapEditor::SetHead(const char (&name)[kMapNameBytes], int32_t width, int32_t height) {
+  Step([&] {
+    std::copy(std::begin(name), std::end(name), doc_.map.name);
+    doc_.map.width = width;
+    doc_.map.height = height;
+    return true;
+  });
+}
+
+void MapEditor::NewMap() {
+  MapData map = NewEditorMap();
+  ReplaceMap(std::move(map));
+}
+
+void MapEditor::ReplaceMap(MapData map) {
+  ++revision_;
+  view_ = {};
+  dragStart_ = {};
+  doc_.map = std::move(map);
+  ClearSelection(doc_);
+  history_.Clear();
+}
+
+Outcome MapEditor::Undo() { return Travel(&History::Undo); }
+
+Outcome MapEditor::Redo() { return Travel(&History::Redo); }
+
+Outcome MapEditor::Travel(std::optional<EditorState> (History::*step)(EditorState)) {
+  EndLeftAction();
+  std::optional<EditorState> state = (history_.*step)(Capture());
+  if (!state) return Outcome::kNothing;
+  ++revision_;
+  Restore(std::move(*state));
+  return Outcome::kChanged;
+}
+
+}  // namespace bkm::editor

@@ -1,0 +1,119 @@
+// The map editor's model: the document, the view's mouse editing and the
+// undo history. Every user action goes through here, and each one that
+// changes the map (a command, a drag, an edit in the object dialog, a new
+// size or name) is one undo step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "editor/document.h"
+#include "editor/history.h"
+#include "editor/view_editing.h"
+
+namespace bkm::editor {
+
+// The commands of the object menu and the view's popup menu.
+enum class ObjectCommand {
+  kAdd,
+  kDelete,
+  kCopy,
+  kPaste,
+  kPasteAtClick,
+  kToFront,
+  kToBack,
+  kAlignLeft,
+  kAlignRight,
+  kAlignTop,
+  kAlignBottom,
+  kSpaceHorizontally,
+  kSpaceVertically,
+  kSameWidth,
+  kSameHeight,
+  kSameSize,
+  kPictureSize,
+};
+
+// Keys the view takes for itself.
+enum class ViewKey { kLeft, kRight, kUp, kDown, kDelete };
+
+// What the view must do after an action.
+enum class Outcome {
+  kNothing,  // nothing changed
+  kRedraw,   // the view shows something new
+  kChanged,  // redraw, and tell the main dialog that the objects changed
+};
+
+// The fields of the object edit dialog.
+struct ObjectFields {
+  uint8_t kind;
+  uint8_t hp;
+  uint16_t picture;  // the picture word: number and tile flag
+  uint8_t front;
+};
+
+class MapEditor {
+ public:
+  MapEditor() = default;
+  explicit MapEditor(History history) : history_(std::move(history)) {}
+
+  const EditorDocument& Document() const { return doc_; }
+  const MapData& Map() const { return doc_.map; }
+  const ViewEditing& Editing() const { return view_; }
+
+  Outcome Run(ObjectCommand command, ScrollPosition scroll, const std::vector<PictureSize>& pictures);
+  Outcome Key(ViewKey key, bool shift, bool ctrl);
+
+  Outcome PressLeft(Point at, ScrollPosition scroll, Modifiers keys);
+  Outcome DragTo(Point at, ScrollPosition scroll);
+  Outcome ReleaseLeft(ScrollPosition scroll);
+  // A right click: cancels a left-button action and returns true, or
+  // remembers the point for the popup menu's commands and returns false.
+  bool PressRight(Point at);
+  size_t DoubleClickTarget() const { return editor::DoubleClickTarget(doc_); }
+
+  // The edit dialog confirmed: the object takes the fields and becomes the
+  // template of new objects. False when no such object exists.
+  bool EditObject(size_t index, const ObjectFields& fields);
+  // The name (as its 11 bytes are saved) and the size from the dialog's fields.
+  void SetHead(const char (&name)[kMapNameBytes], int32_t width, int32_t height);
+
+  // A new empty map or a loaded one; each starts with an empty history and
+  // nothing selected. The template and the clipboard stay.
+  void NewMap();
+  void ReplaceMap(MapData map);
+  // After the fields of a freshly opened map reached it.
+  void ForgetHistory() { history_.Clear(); }
+
+  Outcome Undo();
+  Outcome Redo();
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+
+  // Counts the actions that may have changed the map: what was read from
+  // the map before a modal dialog still holds after it when this is the
+  // same.
+  uint64_t Revision() const { return revision_; }
+
+ private:
+  EditorState Capture() const;
+  void Restore(EditorState state);
+  // Runs `change` as one undo step; true when its precondition held.
+  template <typename Change>
+  bool Step(Change change);
+  // Ends a drag or rubber band as a release would, before anything else
+  // changes the map.
+  void EndLeftAction();
+  // Goes to the state the history gives for the current one, if any.
+  Outcome Travel(std::optional<EditorState> (History::*step)(EditorState));
+
+  EditorDocument doc_;
+  ViewEditing view_;
+  History history_;
+  ScrollPosition dragScroll_{0, 0};
+  EditorState dragStart_;  // the state before the drag in progress
+  uint64_t revision_ = 0;
+};
+
+}  // namespace bkm::editor

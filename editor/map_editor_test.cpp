@@ -1,0 +1,309 @@
+// One undo step per user action, and undo and redo bringing back the exact
+// bytes of the saved map after any sequence of actions.
+#include "editor/map_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "common/random.h"
+#include "common/testing/map_fixtures.h"
+
+namespace bkm::editor {
+namespace {
+
+using bkm::testing::MapOf;
+using bkm::testing::ObjectOver;
+using Bytes = std::vector<uint8_t>;
+
+const std::vector<PictureSize> kPictures{{128, 128}, {64, 64}, {5, 5}, {10, 10}, {32, 32}};
+
+MapObject Box(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return ObjectOver(ObjectKind::kObstacle, {left, top, right, bottom}, 1, 0, 4);
+}
+
+Bytes Saved(const MapEditor& editor) { return SerializeMapFile(editor.Map()); }
+
+// An editor on a map of three boxes in a row, the last two selected.
+class MapEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    editor.ReplaceMap(MapOf(1000, 800, {Box(0, 0, 20, 20), Box(100, 50, 140, 70), Box(300, 10, 330, 30)}));
+    Click({105, 55});
+    Click({305, 15}, true);
+  }
+  void Click(Point at, bool ctrl = false) {
+    editor.PressLeft(at, scroll, {false, ctrl, false});
+    editor.ReleaseLeft(scroll);
+  }
+  Rect At(size_t i) const { return ObjectRect(editor.Map().objects[i]); }
+
+  MapEditor editor;
+  ScrollPosition scroll{0, 0};
+};
+
+TEST_F(MapEditorTest, EachKindOfActionIsOneStep) {
+  const Bytes start = Saved(editor);
+  struct Action {
+    const char* what;
+    std::function<void(MapEditor&)> run;
+  };
+  const Action actions[] = {
+      {"align", [&](MapEditor& e) { e.Run(ObjectCommand::kAlignTop, scroll, kPictures); }},
+      {"drag", [&](MapEditor& e) {
+         e.PressLeft({305, 15}, scroll, {});
+         for (int x = 310; x < 400; x += 10) e.DragTo({x, 20}, scroll);
+         e.ReleaseLeft(scroll);
+       }},
+      {"key", [&](MapEditor& e) { e.Key(ViewKey::kLeft, true, false); }},
+      {"edit", [&](MapEditor& e) { e.EditObject(0, {6, 40, 0x8007, 1}); }},
+      {"head", [&](MapEditor& e) {
+         const char name[kMapNameBytes] = "arena";
+         e.SetHead(name, 2000, 600);
+       }},
+  };
+  for (const Action& a : actions) {
+    const Bytes before = Saved(editor);
+    a.run(editor);
+    ASSERT_NE(Saved(editor), before) << a.what;
+    ASSERT_EQ(editor.Undo(), Outcome::kChanged) << a.what;
+    EXPECT_EQ(Saved(editor), before) << a.what << " undone in one step";
+    EXPECT_EQ(editor.Redo(), Outcome::kChanged);
+  }
+  for (size_t i = 0; i < std::size(actions); ++i) editor.Undo();
+  EXPECT_EQ(Saved(editor), start);
+  EXPECT_FALSE(editor.CanUndo());
+}
+
+TEST_F(MapEditorTest, APasteOfFiftyObjectsIsOneStep) {
+  MapEditor big;
+  std::vector<MapObject> objects;
+  for (int32_t i = 0; i < 50; ++i) objects.push_back(Box(i * 10, 0, i * 10 + 5, 5));
+  big.ReplaceMap(MapOf(1000, 1000, objects));
+  big.PressLeft({-10, -10}, scroll, {true, false, false});
+  big.DragTo({600, 10}, scroll);
+  big.ReleaseLeft(scroll);
+  ASSERT_EQ(big.Document().selection.size(), 50u);
+  big.Run(ObjectCommand::kCopy, scroll, kPictures);
+  const Bytes before = Saved(big);
+  big.Run(ObjectCommand::kPaste, scroll, kPictures);
+  EXPECT_EQ(big.Map().objects.size(), 100u);
+  big.Undo();
+  EXPECT_EQ(Saved(big), before);
+  EXPECT_FALSE(big.CanUndo());
+}
+
+TEST_F(MapEditorTest, WhatChangesNoByteIsNoStep) {
+  editor.Run(ObjectCommand::kCopy, scroll, kPictures);
+  Click({5, 5});
+  editor.PressLeft({5, 5}, scroll, {});
+  editor.DragTo({90, 90}, scroll);
+  EXPECT_TRUE(editor.PressRight({90, 90})) << "the right button cancels the drag";
+  EXPECT_EQ(At(0), (Rect{0, 0, 20, 20}));
+  editor.PressLeft({5, 5}, scroll, {});
+  editor.ReleaseLeft(scroll);
+  EXPECT_EQ(editor.Run(ObjectCommand::kAlignLeft, scroll, kPictures), Outcome::kNothing) << "one object selected";
+  const char name[kMapNameBytes] = {};
+  editor.SetHead(name, 1000, 800);
+  EXPECT_FALSE(editor.CanUndo());
+  EXPECT_EQ(editor.Undo(), Outcome::kNothing);
+}
+
+TEST_F(MapEditorTest, CommandsReportWhetherTheirPreconditionHeld) {
+  EXPECT_EQ(editor.Run(ObjectCommand::kCopy, scroll, kPictures), Outcome::kNothing) << "copy redraws nothing";
+  EXPECT_EQ(editor.Run(ObjectCommand::kSpaceHorizontally, scroll, kPictures), Outcome::kNothing);
+  EXPECT_EQ(editor.Run(ObjectCommand::kAlignLeft, scroll, kPictures), Outcome::kChanged);
+  EXPECT_EQ(editor.Run(ObjectCommand::kAlignLeft, scroll, kPictures), Outcome::kChanged)
+      << "already aligned: still done, though nothing moved";
+  EXPECT_EQ(editor.Key(ViewKey::kDelete, false, false), Outcome::kChanged);
+  EXPECT_EQ(editor.Key(ViewKey::kDelete, false, false), Outcome::kNothing);
+  EXPECT_EQ(editor.PressLeft({500, 500}, scroll, {}), Outcome::kRedraw);
+  EXPECT_EQ(editor.ReleaseLeft(scroll), Outcome::kNothing) << "no drag began";
+}
+
+TEST_F(MapEditorTest, UndoBringsBackTheSelectionOfThatMoment) {
+  editor.Run(ObjectCommand::kToBack, scroll, kPictures);
+  EXPECT_EQ(editor.Document().selection, (std::vector<size_t>{0, 1}));
+  Click({500, 500});
+  editor.Undo();
+  EXPECT_EQ(editor.Document().selection, (std::vector<size_t>{1, 2}));
+  EXPECT_EQ(editor.Document().primary, 2u);
+  EXPECT_EQ(editor.Document().savedCopies.size(), 2u);
+  editor.Redo();
+  EXPECT_TRUE(editor.Document().selection.empty()) << "as it was when the step was undone";
+}
+
+TEST_F(MapEditorTest, ACommandDuringADragEndsTheDragAsItsOwnStep) {
+  editor.PressLeft({105, 55}, scroll, {});
+  editor.DragTo({155, 55}, scroll);
+  const Rect dragged = At(1);
+  editor.Key(ViewKey::kDown, false, true);
+  EXPECT_FALSE(editor.Editing().buttonDown);
+  EXPECT_EQ(At(1), (Rect{dragged.left, dragged.top + 1, dragged.right, dragged.bottom + 1}));
+  editor.Undo();
+  EXPECT_EQ(At(1), dragged);
+  editor.Undo();
+  EXPECT_EQ(At(1), (Rect{100, 50, 140, 70}));
+}
+
+TEST_F(MapEditorTest, NewAndOpenStartWithoutHistoryAndKeepTheClipboardAndTemplate) {
+  editor.Run(ObjectCommand::kCopy, scroll, kPictures);
+  editor.EditObject(1, {2, 9, 12, 0});
+  editor.NewMap();
+  EXPECT_FALSE(editor.CanUndo());
+  EXPECT_TRUE(editor.Document().selection.empty());
+  EXPECT_EQ(editor.Map().width, 500);
+  editor.Run(ObjectCommand::kAdd, scroll, kPictures);
+  EXPECT_EQ(int{editor.Map().objects[0].hp}, 9) << "the edited object is the template";
+  EXPECT_EQ(ObjectRect(editor.Map().objects[0]), (Rect{0, 0, 40, 20})) << "with its size";
+  editor.ReplaceMap(MapOf(600, 600));
+  EXPECT_FALSE(editor.CanUndo());
+  editor.Run(ObjectCommand::kPaste, scroll, kPictures);
+  EXPECT_EQ(editor.Map().objects.size(), 2u);
+}
+
+TEST_F(MapEditorTest, EditOfAnObjectThatIsGoneIsRefused) {
+  const uint64_t revision = editor.Revision();
+  EXPECT_FALSE(editor.EditObject(3, {0, 1, 4, 0}));
+  EXPECT_EQ(editor.Revision(), revision);
+  editor.Key(ViewKey::kRight, false, false);
+  EXPECT_NE(editor.Revision(), revision);
+}
+
+TEST(HistoryTest, KeepsTheNewestStepsWithinItsBudget) {
+  History history(4 * (sizeof(EditorState) + 100 * sizeof(MapObject)), 1000);
+  MapData map = MapOf(500, 500, std::vector<MapObject>(100));
+  for (int32_t i = 0; i < 20; ++i) {
+    map.width = 500 + i;
+    history.Record({map, {}, kNoObject});
+  }
+  EXPECT_LE(history.UndoSteps(), 4u);
+  EXPECT_GE(history.UndoSteps(), 1u);
+  std::optional<EditorState> back = history.Undo({map, {}, kNoObject});
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->map.width, 519);
+
+  History few(size_t{1} << 30, 3);
+  for (int i = 0; i < 10; ++i) few.Record({map, {}, kNoObject});
+  EXPECT_EQ(few.UndoSteps(), 3u);
+}
+
+// Random actions of every kind on a random map, against a model of the
+// history: the list of saved bytes after each step and where undo and redo
+// stand in it. Then every state back and forth once more.
+class RandomActions {
+ public:
+  enum class Taken { kUndo, kRedo, kOther };
+
+  explicit RandomActions(uint32_t seed) : random_(seed) {}
+
+  Taken Run(MapEditor& editor) {
+    const int kind = Pick(12);
+    const ScrollPosition scroll{Pick(300) - 150, Pick(300) - 150};
+    const size_t count = editor.Map().objects.size();
+    const auto somewhere = [&] { return Point{Pick(500), Pick(500)}; };
+    switch (kind) {
+      case 0:
+      case 1:
+        editor.Run(static_cast<ObjectCommand>(Pick(int(ObjectCommand::kPictureSize) + 1)), scroll, kPictures);
+        break;
+      case 2:
+        editor.Key(static_cast<ViewKey>(Pick(5)), Pick(2) == 1, Pick(2) == 1);
+        break;
+      case 3:
+      case 4: {  // a click or a drag, sometimes with Ctrl, Alt or Shift, sometimes cancelled
+        const Modifiers keys{Pick(5) == 0, Pick(3) == 0, Pick(4) == 0};
+        editor.PressLeft(somewhere(), scroll, keys);
+        for (int moves = Pick(4); moves > 0; --moves) editor.DragTo(somewhere(), scroll);
+        if (Pick(6) == 0) {
+          editor.PressRight(somewhere());
+        } else {
+          editor.ReleaseLeft(scroll);
+        }
+        break;
+      }
+      case 5:
+        editor.PressRight(somewhere());
+        break;
+      case 6:
+        if (count > 0) {
+          const auto picture = static_cast<uint16_t>(Pick(8) | (Pick(2) ? kTileFlag : 0));
+          editor.EditObject(size_t(Pick(int(count))), {uint8_t(Pick(7)), uint8_t(Pick(255) + 1), picture,
+                                                       uint8_t(Pick(2))});
+        }
+        break;
+      case 7: {
+        char name[kMapNameBytes] = {};
+        std::memset(name, 'a' + Pick(3), size_t(Pick(11)));
+        editor.SetHead(name, 500 + Pick(3) * 250, 500 + Pick(3) * 250);
+        break;
+      }
+      case 8:
+      case 9:
+        editor.Undo();
+        return Taken::kUndo;
+      default:
+        editor.Redo();
+        return Taken::kRedo;
+    }
+    return Taken::kOther;
+  }
+
+ private:
+  int Pick(int n) { return random_.Next() % n; }
+  Random random_;
+};
+
+MapData RandomMap(Random& random) {
+  std::vector<MapObject> objects;
+  for (int i = random.Next() % 8; i > 0; --i) {
+    const int32_t x = random.Next() % 450, y = random.Next() % 450;
+    MapObject o = Box(x, y, x + 5 + random.Next() % 80, y + 5 + random.Next() % 80);
+    o.picture = static_cast<uint16_t>(random.Next() % 7);
+    objects.push_back(o);
+  }
+  return MapOf(500 + random.Next() % 500, 500, objects);
+}
+
+TEST(MapEditorPropertyTest, UndoAndRedoBringBackTheExactSavedBytesAfterAnyActions) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    Random random(seed);
+    MapEditor editor;
+    editor.ReplaceMap(RandomMap(random));
+    RandomActions actions(seed * 7919);
+    std::vector<Bytes> states{Saved(editor)};
+    size_t now = 0;
+    for (int step = 0; step < 150; ++step) {
+      const Bytes before = Saved(editor);
+      const RandomActions::Taken taken = actions.Run(editor);
+      const Bytes after = Saved(editor);
+      if (taken == RandomActions::Taken::kUndo) {
+        if (now > 0) --now;
+      } else if (taken == RandomActions::Taken::kRedo) {
+        if (now + 1 < states.size()) ++now;
+      } else if (after != before) {
+        states.resize(now + 1);
+        states.push_back(after);
+        ++now;
+      }
+      ASSERT_EQ(after, states[now]) << "after action " << step;
+      ASSERT_EQ(editor.CanUndo(), now > 0) << "after action " << step;
+      ASSERT_EQ(editor.CanRedo(), now + 1 < states.size()) << "after action " << step;
+    }
+    for (size_t k = now; k-- > 0;) {
+      ASSERT_EQ(editor.Undo(), Outcome::kChanged);
+      ASSERT_EQ(Saved(editor), states[k]) << "undone to step " << k;
+    }
+    for (size_t k = 1; k < states.size(); ++k) {
+      ASSERT_EQ(editor.Redo(), Outcome::kChanged);
+      ASSERT_EQ(Saved(editor), states[k]) << "redone to step " << k;
+    }
+    EXPECT_FALSE(editor.CanRedo());
+  }
+}
+
+}  // namespace
+}  // namespace bkm::editor

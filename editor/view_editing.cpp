@@ -1,0 +1,164 @@
+#include "editor/view_editing.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace bkm::editor {
+
+namespace {
+
+Point ToMap(Point at, ScrollPosition scroll) {
+  return {ClampToInt32(int64_t{at.x} + scroll.x), ClampToInt32(int64_t{at.y} + scroll.y)};
+}
+
+bool Contains(const MapObject& o, int64_t x, int64_t y) {
+  return o.left <= x && x < o.right && o.top <= y && y < o.bottom;
+}
+
+// Edge bits of the pointer near the edges of `r` (view coordinates).
+uint8_t EdgesNear(const Rect& r, Point at) {
+  uint8_t edges = 0;
+  if (int64_t{at.x} - r.left < kEdgeGrip) edges |= kEdgeLeft;
+  if (int64_t{r.right} - at.x < kEdgeGrip) edges |= kEdgeRight;
+  if (int64_t{at.y} - r.top < kEdgeGrip) edges |= kEdgeTop;
+  if (int64_t{r.bottom} - at.y < kEdgeGrip) edges |= kEdgeBottom;
+  return edges;
+}
+
+// True when the two rectangles share a pixel; a rectangle without width or
+// height shares none.
+bool Overlaps(const Rect& a, const Rect& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+std::pair<int32_t, int32_t> Ordered(int32_t a, int32_t b) { return a <= b ? std::pair{a, b} : std::pair{b, a}; }
+
+void Resize(MapObject& o, uint8_t mode, const Rect& origin, Point map) {
+  auto [left, right] = (mode & kEdgeLeft)    ? Ordered(map.x, origin.right)
+                       : (mode & kEdgeRight) ? Ordered(origin.left, map.x)
+                                             : std::pair{origin.left, origin.right};
+  auto [top, bottom] = (mode & kEdgeTop)      ? Ordered(map.y, origin.bottom)
+                       : (mode & kEdgeBottom) ? Ordered(origin.top, map.y)
+                                              : std::pair{origin.top, origin.bottom};
+  o.left = left;
+  o.right = right;
+  o.top = top;
+  o.bottom = bottom;
+}
+
+void SelectByBand(EditorDocument& doc, const ViewEditing& view, ScrollPosition scroll) {
+  const Rect band = BandRect(view);
+  const Point first = ToMap({band.left, band.top}, scroll), last = ToMap({band.right, band.bottom}, scroll);
+  const Rect area{first.x, first.y, last.x, last.y};
+  for (size_t i = 0; i < doc.map.objects.size(); ++i) {
+    if (!Overlaps(ObjectRect(doc.map.objects[i]), area)) continue;
+    if (IsSelected(doc, i)) {
+      Deselect(doc, i);
+    } else {
+      Select(doc, i);
+      doc.primary = i;
+    }
+  }
+}
+
+}  // namespace
+
+size_t HitTest(const MapData& map, int64_t x, int64_t y) {
+  for (size_t i = map.objects.size(); i-- > 0;) {
+    if (Contains(map.objects[i], x, y)) return i;
+  }
+  return kNoObject;
+}
+
+Rect BandRect(const ViewEditing& view) {
+  const auto [left, right] = Ordered(view.bandStart.x, view.bandEnd.x);
+  const auto [top, bottom] = Ordered(view.bandStart.y, view.bandEnd.y);
+  return {left, top, right, bottom};
+}
+
+void PressLeft(EditorDocument& doc, ViewEditing& view, Point at, ScrollPosition scroll, Modifiers keys) {
+  view.buttonDown = true;
+  if (keys.shift) {
+    if (!keys.ctrl) ClearSelection(doc);
+    view.bandStart = view.bandEnd = at;
+    view.mode = kRubberBand;
+    return;
+  }
+  const Point map = ToMap(at, scroll);
+  const size_t hit = HitTest(doc.map, map.x, map.y);
+  if (hit == kNoObject) {
+    if (!keys.ctrl) ClearSelection(doc);
+    view.buttonDown = false;
+    return;
+  }
+  if (!IsSelected(doc, hit)) {
+    if (!keys.ctrl) ClearSelection(doc);
+    Select(doc, hit);
+  } else if (keys.ctrl) {
+    Deselect(doc, hit);
+    view.buttonDown = false;
+    return;
+  }
+  view.mode = kMoveMode;
+  doc.primary = hit;
+  const Rect r = ToDevice(ObjectRect(doc.map.objects[hit]), {scroll.x, scroll.y, 0, 0});
+  if (keys.alt && doc.selection.size() == 1) {
+    view.mode = EdgesNear(r, at);
+    view.resizeOrigin = ObjectRect(doc.map.objects[hit]);
+  }
+  view.grab = {ClampToInt32(int64_t{at.x} - r.left), ClampToInt32(int64_t{at.y} - r.top)};
+  RefreshSavedCopies(doc);
+}
+
+void DragTo(EditorDocument& doc, ViewEditing& view, Point at, ScrollPosition scroll) {
+  if (!view.buttonDown) return;
+  if (view.mode == kRubberBand) {
+    view.bandEnd = at;
+    return;
+  }
+  if (doc.primary >= doc.map.objects.size()) return;
+  const Point map = ToMap(at, scroll);
+  if (view.mode != kMoveMode) {
+    if (doc.selection.size() == 1) Resize(doc.map.objects[doc.selection[0]], view.mode, view.resizeOrigin, map);
+    return;
+  }
+  const MapObject& primary = doc.map.objects[doc.primary];
+  const int64_t dx = int64_t{map.x} - view.grab.x - primary.left;
+  const int64_t dy = int64_t{map.y} - view.grab.y - primary.top;
+  for (size_t i : doc.selection) Translate(doc.map.objects[i], dx, dy);
+}
+
+void ReleaseLeft(EditorDocument& doc, ViewEditing& view, ScrollPosition scroll) {
+  if (!view.buttonDown) return;
+  view.buttonDown = false;
+  if (view.mode == kRubberBand) {
+    SelectByBand(doc, view, scroll);
+    view.mode = kMoveMode;
+  } else {
+    RefreshSavedCopies(doc);
+  }
+  doc.clickPoint = {0, 0};
+}
+
+void CancelLeftAction(EditorDocument& doc, ViewEditing& view) {
+  if (!view.buttonDown) return;
+  if (view.mode != kRubberBand) {
+    for (size_t k = 0; k < doc.selection.size() && k < doc.savedCopies.size(); ++k) {
+      doc.map.objects[doc.selection[k]] = doc.savedCopies[k];
+    }
+  }
+  view.buttonDown = false;
+  view.mode = kMoveMode;
+}
+
+size_t DoubleClickTarget(const EditorDocument& doc) {
+  return doc.selection.size() == 1 ? doc.selection[0] : kNoObject;
+}
+
+ScrollRange ScrollRangeFor(int32_t mapSize) {
+  // The scroll bar keeps its range's length in an int as well.
+  constexpr int64_t kLargest = INT32_MAX - kScrollMargin - 1;
+  return {-kScrollMargin, static_cast<int32_t>(std::clamp<int64_t>(int64_t{mapSize} + kScrollMargin, -kScrollMargin, kLargest))};
+}
+
+}  // namespace bkm::editor

@@ -1,0 +1,207 @@
+// Selecting, dragging, resizing and the rubber band in the map view, with
+// view points and a scroll position.
+#include "editor/view_editing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/testing/map_fixtures.h"
+
+namespace bkm::editor {
+namespace {
+
+using bkm::testing::ObjectOver;
+
+constexpr Modifiers kPlain{};
+constexpr Modifiers kCtrl{false, true, false};
+constexpr Modifiers kShift{true, false, false};
+constexpr Modifiers kShiftCtrl{true, true, false};
+constexpr Modifiers kAlt{false, false, true};
+
+class ViewEditingTest : public ::testing::Test {
+ protected:
+  void Add(Rect r, uint8_t front = 0) {
+    doc.map.objects.push_back(ObjectOver(ObjectKind::kObstacle, r, 1, 0, 4, front));
+  }
+  Rect At(size_t i) const { return ObjectRect(doc.map.objects[i]); }
+  void Click(Point at, Modifiers keys = kPlain) {
+    PressLeft(doc, view, at, scroll, keys);
+    ReleaseLeft(doc, view, scroll);
+  }
+  // Two boxes side by side, the first clicked and the second added with Ctrl.
+  void SelectPair() {
+    Add({0, 0, 10, 10});
+    Add({20, 0, 30, 10});
+    Click({5, 5});
+    Click({25, 5}, kCtrl);
+  }
+  void Drag(Point from, Point to, Modifiers keys = kPlain) {
+    PressLeft(doc, view, from, scroll, keys);
+    DragTo(doc, view, to, scroll);
+    ReleaseLeft(doc, view, scroll);
+  }
+
+  EditorDocument doc;
+  ViewEditing view;
+  ScrollPosition scroll{0, 0};
+};
+
+TEST_F(ViewEditingTest, AClickSelectsTheLaterOfOverlappingObjectsWhateverTheirLayer) {
+  Add({0, 0, 100, 100}, 1);
+  Add({50, 50, 150, 150});
+  PressLeft(doc, view, {60, 60}, scroll, kPlain);
+  EXPECT_EQ(doc.selection, (std::vector<size_t>{1}));
+  EXPECT_EQ(doc.primary, 1u);
+  EXPECT_TRUE(view.Dragging());
+  ReleaseLeft(doc, view, scroll);
+  PressLeft(doc, view, {10, 10}, scroll, kPlain);
+  EXPECT_EQ(doc.selection, (std::vector<size_t>{0}));
+}
+
+TEST_F(ViewEditingTest, ScrollTurnsViewPointsIntoMapPoints) {
+  Add({-140, 200, -100, 240});
+  scroll = {-150, 180};
+  PressLeft(doc, view, {15, 25}, scroll, kPlain);
+  EXPECT_EQ(doc.selection, (std::vector<size_t>{0}));
+  EXPECT_EQ(view.grab, (Point{5, 5}));
+}
+
+TEST_F(ViewEditingTest, ClickingNothingClearsTheSelectionUnlessCtrlIsHeld) {
+  SelectPair();
+  EXPECT_EQ(doc.selection, (std::vector<size_t>{0, 1}));
+  PressLeft(doc, view, {200, 200}, scroll, kCtrl);
+  EXPECT_FALSE(view.buttonDown) << "a click on nothing starts nothing";
+  EXPECT_EQ(doc.selection.size(), 2u);
+  PressLeft(doc, view, {200, 200}, scroll, kPlain);
+  EXPECT_TRUE(doc.selection.empty());
+}
+
+TEST_F(ViewEditingTest, CtrlClickOnASelectedObjectDeselectsItWithoutADrag) {
+  SelectPair();
+  PressLeft(doc, view, {25, 5}, scroll, kCtrl);
+  EXPECT_FALSE(view.buttonDown);
+  EXPECT_EQ(doc.selection, (std::vector<size_t>{0}));
+  EXPECT_EQ(doc.primary, 0u);
+  DragTo(doc, view, {100, 100}, scroll);
+  EXPECT_EQ(At(1), (Rect{20, 0, 30, 10}));
+}
+
+TEST_F(ViewEditingTest, DraggingMovesEverySelectedObjectWithThePrimarysCorner) {
+  Add({0, 0, 10, 10});
+  Add({20, 30, 40, 60});
+  Click({5, 5});
+  PressLeft(doc, view, {25, 35}, scroll, kCtrl);
+  DragTo(doc, view, {60, 45}, scroll);
+  DragTo(doc, view, {125, 36}, scroll);
+  EXPECT_EQ(At(1), (Rect{120, 31, 140, 61}));
+  EXPECT_EQ(At(0), (Rect{100, 1, 110, 11}));
+  ReleaseLeft(doc, view, scroll);
+  EXPECT_EQ(ObjectRect(doc.savedCopies[0]), At(0)) << "the release keeps the moved records";
+  EXPECT_EQ(doc.clickPoint, (Point{0, 0}));
+}
+
+TEST_F(ViewEditingTest, RightClickDuringADragPutsTheObjectsBack) {
+  SelectPair();
+  PressLeft(doc, view, {25, 5}, scroll, kPlain);
+  DragTo(doc, view, {225, 105}, scroll);
+  CancelLeftAction(doc, view);
+  EXPECT_FALSE(view.buttonDown);
+  EXPECT_EQ(At(0), (Rect{0, 0, 10, 10}));
+  EXPECT_EQ(At(1), (Rect{20, 0, 30, 10}));
+  EXPECT_EQ(doc.selection.size(), 2u) << "the selection stays";
+}
+
+TEST_F(ViewEditingTest, CancellingARubberBandMovesNothing) {
+  Add({0, 0, 10, 10});
+  Click({5, 5});
+  MoveSelected(doc, 40, 0);  // with the keys: the saved copies stay where the drag left them
+  PressLeft(doc, view, {100, 100}, scroll, kShiftCtrl);
+  CancelLeftAction(doc, view);
+  EXPECT_EQ(At(0), (Rect{40, 0, 50, 10}));
+  EXPECT_EQ(view.mode, kMoveMode);
+}
+
+TEST_F(ViewEditingTest, RubberBandTogglesTheObjectsItOverlaps) {
+  struct Case {
+    Modifiers keys;
+    std::vector<size_t> selection;
+  } cases[] = {
+      {kShiftCtrl, {1, 2}},
+      {kShift, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    doc = {};
+    Add({0, 0, 10, 10});
+    Add({20, 0, 30, 10});
+    Add({40, 0, 50, 10});
+    Add({200, 200, 210, 210});
+    Click({5, 5});
+    PressLeft(doc, view, {45, 9}, scroll, c.keys);
+    EXPECT_EQ(view.mode, kRubberBand);
+    DragTo(doc, view, {-5, 2}, scroll);
+    EXPECT_EQ(BandRect(view), (Rect{-5, 2, 45, 9}));
+    ReleaseLeft(doc, view, scroll);
+    EXPECT_EQ(doc.selection, c.selection);
+    EXPECT_EQ(doc.primary, 2u);
+    EXPECT_EQ(view.mode, kMoveMode);
+  }
+}
+
+TEST_F(ViewEditingTest, ABandWithoutWidthSelectsNothing) {
+  Add({0, 0, 10, 10});
+  PressLeft(doc, view, {5, 0}, scroll, kShift);
+  DragTo(doc, view, {5, 50}, scroll);
+  ReleaseLeft(doc, view, scroll);
+  EXPECT_TRUE(doc.selection.empty());
+}
+
+TEST_F(ViewEditingTest, AltDragNearAnEdgeResizesTheOnlySelectedObject) {
+  struct Case {
+    Point grip, to;
+    Rect result;
+  } cases[] = {
+      {{95, 50}, {130, 80}, {10, 20, 130, 90}},   // right edge: the width only
+      {{95, 50}, {-20, 80}, {-20, 20, 10, 90}},   // past the left edge: flipped
+      {{12, 22}, {30, 40}, {30, 40, 100, 90}},    // top-left corner
+      {{50, 85}, {70, 20}, {10, 20, 100, 20}},    // bottom edge onto the top: empty
+      {{50, 50}, {60, 60}, {20, 30, 110, 100}},   // no edge near: a move
+  };
+  for (const Case& c : cases) {
+    doc = {};
+    Add({10, 20, 100, 90});
+    Click(c.grip);
+    Drag(c.grip, c.to, kAlt);
+    EXPECT_EQ(At(0), c.result) << c.grip.x << "," << c.grip.y;
+  }
+}
+
+TEST_F(ViewEditingTest, AltDragWithTwoSelectedMovesBoth) {
+  Add({10, 20, 100, 90});
+  Add({200, 20, 250, 90});
+  Click({210, 30});
+  Click({95, 50}, {false, true, true});
+  Drag({95, 50}, {105, 50}, kAlt);
+  EXPECT_EQ(At(0), (Rect{20, 20, 110, 90}));
+  EXPECT_EQ(At(1), (Rect{210, 20, 260, 90}));
+}
+
+TEST_F(ViewEditingTest, DoubleClickTargetIsTheOnlySelectedObject) {
+  Add({0, 0, 10, 10});
+  Add({20, 0, 30, 10});
+  EXPECT_EQ(DoubleClickTarget(doc), kNoObject);
+  Drag({25, 5}, {25, 5});
+  EXPECT_EQ(DoubleClickTarget(doc), 1u);
+  PressLeft(doc, view, {5, 5}, scroll, kCtrl);
+  EXPECT_EQ(DoubleClickTarget(doc), kNoObject);
+}
+
+TEST(ScrollRangeTest, ReachesBeyondTheMapOnEverySideWithinAScrollBarsRange) {
+  EXPECT_EQ(ScrollRangeFor(500).min, -150);
+  EXPECT_EQ(ScrollRangeFor(500).max, 650);
+  EXPECT_EQ(ScrollRangeFor(INT32_MAX).max, INT32_MAX - 151);
+  EXPECT_EQ(ScrollRangeFor(-1000).max, -150);
+}
+
+}  // namespace
+}  // namespace bkm::editor

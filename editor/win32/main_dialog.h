@@ -1,0 +1,90 @@
+// The editor's main dialog: the map's name and size fields, the object
+// count, the map view, the file commands (new, open, save, the command line
+// and dropped files), the window title, and the routing of every command of
+// its menu, its accelerators and the view's popup menu.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/win32/pictures.h"
+#include "editor/map_editor.h"
+#include "editor/win32/dialog.h"
+#include "editor/win32/map_view.h"
+#include "editor/win32/mini_map.h"
+
+namespace bkm::editor {
+
+class MapEditorDialog : public Dialog {
+ public:
+  // `mapPath` is the map file named on the command line, or empty.
+  MapEditorDialog(HINSTANCE instance, std::wstring mapPath);
+  ~MapEditorDialog() override;
+
+  // The accelerators and the view's keys for a message of the program's
+  // loop, then the dialog's own keyboard handling: true when taken.
+  bool PreTranslate(MSG& msg);
+
+  const MapEditor& Editor() const { return editor_; }
+  const std::wstring& FilePath() const { return filePath_; }
+  HWND MiniMap() const { return miniMap_; }
+
+ protected:
+  void OnInit() override;
+  void Exchange(DataExchange& exchange) override;
+  bool OnCommand(int id, int code) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+  // Enter and Escape change nothing: the dialog ends only by the exit
+  // command or by being closed.
+  void OnOk() override {}
+  void OnCancel() override {}
+  // Leaving the width or the height reads the fields into the map.
+  void OnFocusLeft() override { SyncFields(true); }
+
+ private:
+  // The values of the name and size fields, which reach the map with each
+  // successful exchange from the controls.
+  struct HeadFields {
+    int32_t width = 500;
+    int32_t height = 500;
+    std::string name;
+  };
+
+  // To the controls, or from them into the map (with the view's scroll
+  // ranges and the mini map following); false when a field was invalid.
+  bool SyncFields(bool fromControls);
+  void UpdateTitle();
+  void CreateView();
+  void OpenCommandLineMap();
+
+  void NewMap();
+  void OpenMap();
+  void SaveMap();
+  void OnDropFiles(HDROP drop);
+  // Loads the file and makes it the document; false (and nothing changed)
+  // when it is not a map.
+  bool LoadMap(const std::wstring& path);
+  void AfterHistoryStep();
+
+  void ToggleMiniMap();
+  void RebuildMiniMap();
+  void ToggleSelectionMarks();
+  void EditObject(size_t index);
+
+  std::wstring mapPathArgument_;
+  MapEditor editor_;
+  HeadFields fields_;
+  PictureList pictures_;
+  std::unique_ptr<MapView> view_;
+  MiniMapSource miniMapSource_{};
+  HWND miniMap_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  std::wstring filePath_;
+};
+
+}  // namespace bkm::editor

@@ -1,0 +1,107 @@
+#include "editor/win32/mini_map.h"
+
+#include "common/map_image.h"
+#include "common/win32/gdi_owners.h"
+#include "common/win32/map_image.h"
+#include "editor/resources/resource.h"
+#include "editor/win32/editor_messages.h"
+
+namespace bkm::editor {
+
+namespace {
+
+// The one window's values, kept in its dialog data from its creation to its
+// destruction.
+struct MiniMapState {
+  const MiniMapSource* source;
+  OwnedBitmap backBuffer;  // of the client size
+  OwnedBitmap mapImage;    // the scaled map, or none
+  RECT imageRect{0, 0, 0, 0};
+};
+
+MiniMapState* StateOf(HWND window) { return reinterpret_cast<MiniMapState*>(GetWindowLongPtrW(window, DWLP_USER)); }
+
+SIZE ClientSize(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+void Rebuild(HWND window, MiniMapState& state) {
+  state.mapImage.Reset();
+  const MapData& map = *state.source->map;
+  const SIZE client = ClientSize(window);
+  const MapImageFit fit = FitMapImage(client.cx, client.cy, map.width, map.height);
+  state.imageRect = {fit.rect.left, fit.rect.top, fit.rect.right, fit.rect.bottom};
+  const int32_t width = fit.rect.Width(), height = fit.rect.Height();
+  if (width > 0 && height > 0) {
+    const WindowDc screen(window);
+    if (!screen) return;
+    OwnedBitmap image(CreateCompatibleBitmap(screen.Get(), width, height));
+    const SelectedBitmap target(screen.Get(), image.Get());
+    if (!target) return;
+    RenderMapImage(target.Dc(), 0, 0, width, height, map, *state.source->pictures);
+    state.mapImage = std::move(image);
+  }
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+void Paint(HWND window, MiniMapState& state) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  const SIZE client = ClientSize(window);
+  const SelectedBitmap buffer(dc, state.backBuffer.Get());
+  if (dc != nullptr && buffer) {
+    const RECT all{0, 0, client.cx, client.cy};
+    FillRect(buffer.Dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const SelectedBitmap image(dc, state.mapImage.Get());
+    if (image) {
+      const RECT& r = state.imageRect;
+      BitBlt(buffer.Dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, image.Dc(), 0, 0, SRCCOPY);
+    }
+    BitBlt(dc, 0, 0, client.cx, client.cy, buffer.Dc(), 0, 0, SRCCOPY);
+  }
+  EndPaint(window, &ps);
+}
+
+INT_PTR CALLBACK MiniMapProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* state = new MiniMapState{reinterpret_cast<const MiniMapSource*>(lParam), {}, {}, {}};
+    SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+    const SIZE client = ClientSize(window);
+    const WindowDc screen(window);
+    if (screen) state->backBuffer.Reset(CreateCompatibleBitmap(screen.Get(), client.cx, client.cy));
+    return TRUE;
+  }
+  MiniMapState* state = StateOf(window);
+  if (state == nullptr) return FALSE;
+  switch (message) {
+    case kMsgRebuildMiniMap:
+      Rebuild(window, *state);
+      return TRUE;
+    case WM_PAINT:
+      Paint(window, *state);
+      return TRUE;
+    case WM_ERASEBKGND:
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, 1);  // the paint covers everything
+      return TRUE;
+    case WM_CLOSE:
+      ShowWindow(window, SW_HIDE);
+      return TRUE;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(window, DWLP_USER, 0);
+      delete state;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+HWND CreateMiniMap(HINSTANCE instance, HWND owner, const MiniMapSource* source) {
+  return CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MINI_MAP), owner, MiniMapProc,
+                            reinterpret_cast<LPARAM>(source));
+}
+
+}  // namespace bkm::editor

@@ -1,0 +1,113 @@
+// The lobby's protocol state, apart from any socket: the peers that are
+// connected, the rooms their hosts registered, entry requests with their
+// password check and the reservations made while a room is in a battle, and
+// the visitor counters. The server feeds it each peer's arrival, checked
+// frames and departure, and carries out what it asks through LobbyTransport.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/net/catalog.h"
+#include "game/net/frame.h"
+#include "lobby-server/event_log.h"
+#include "lobby-server/lobby_config.h"
+#include "lobby-server/room_board.h"
+#include "lobby-server/visitor_store.h"
+
+namespace bkm::lobby {
+
+using PeerId = uint64_t;
+
+// What the lobby asks of the server.
+class LobbyTransport {
+ public:
+  virtual ~LobbyTransport() = default;
+  virtual void Send(PeerId peer, uint16_t kind, const Body& body) = 0;
+  // Connects back to `address` (network byte order) on the room port within
+  // the probe timeout; the answer comes as Lobby::OnProbeResult. False when
+  // no probe can be started now.
+  virtual bool StartProbe(PeerId peer, uint32_t address) = 0;
+  // Milliseconds on a steady clock.
+  virtual uint64_t NowMs() = 0;
+  virtual CivilDate Today() = 0;
+};
+
+enum class FrameVerdict {
+  kTaken,
+  kBroken,  // the peer broke the protocol: it is closed
+};
+
+class Lobby {
+ public:
+  Lobby(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, LobbyTransport& transport, RoomBoard& board);
+
+  // A new connection: the lobby speaks first, with its version.
+  void OnConnected(PeerId peer, uint32_t address);
+  FrameVerdict OnFrame(PeerId peer, const FrameView& frame);
+  // The connection ended; its room and its reservation end with it.
+  void OnDisconnected(PeerId peer);
+  void OnProbeResult(PeerId peer, bool reachable);
+
+  // The peer has said its name (the handshake is over).
+  bool Identified(PeerId peer) const;
+  // The peer hosts a registered room (it is never idle).
+  bool HostsRoom(PeerId peer) const;
+  size_t Connections() const { return peers_.size(); }
+  size_t RoomCount() const { return rooms_.size(); }
+
+ private:
+  struct Peer {
+    uint32_t address = 0;
+    bool identified = false;
+    bool probing = false;
+    std::string name;
+    uint16_t room = 0;         // the room it hosts, or 0
+    uint16_t reservation = 0;  // the room it waits to enter, or 0
+    uint64_t lastListMs = 0;
+    bool listed = false;       // it has been sent a list
+  };
+  struct Room {
+    PeerId host = 0;
+    bool listed = false;  // its settings have come
+    RoomSetting setting{};
+    uint16_t players = 1;
+    uint32_t state = kLobbyBeforeBattle;
+    std::vector<PeerId> reservations;
+  };
+
+  FrameVerdict OnName(PeerId id, Peer& peer, BodyBytes body);
+  void OnListRequest(PeerId id, Peer& peer);
+  void OnRegister(PeerId id, Peer& peer);
+  void OnRoomSetting(PeerId id, Peer& peer, BodyBytes body);
+  void OnRoomState(PeerId id, Peer& peer, BodyBytes body);
+  void OnEntry(PeerId id, Peer& peer, BodyBytes body);
+  void Answer(PeerId peer, uint32_t allowed, uint32_t address);
+  void AdmitReserved(Room& room);
+  void CancelReservation(PeerId id, Peer& peer);
+  void CloseRoom(uint16_t roomId);
+  uint16_t NewRoomId();
+  LobbyCounters Counters();
+  void PublishRooms();
+  std::string Who(PeerId id, const Peer& peer) const;
+
+  const LobbyConfig& config_;
+  VisitorStore& visitors_;
+  EventLog& log_;
+  LobbyTransport& transport_;
+  RoomBoard& board_;
+  std::map<PeerId, Peer> peers_;
+  std::map<uint16_t, Room> rooms_;  // by id, which is also registration order
+  uint16_t lastRoomId_ = 0;
+};
+
+// The state a host reports (its SessionState, 3 during a count down) as the
+// list shows it.
+uint32_t ListedState(uint32_t sessionState);
+
+// The address in dotted form.
+std::string DottedAddress(uint32_t networkOrder);
+
+}  // namespace bkm::lobby
