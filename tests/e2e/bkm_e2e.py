@@ -312,6 +312,22 @@ class Game(WineProgram):
         probe("click", ENTRY_DIALOG_TITLE, IDOK, check=True)
         wait_until(lambda: not dialog_exists(ENTRY_DIALOG_TITLE), what="the direct entry dialog to close")
 
+    @staticmethod
+    def two_in_a_room(host, guest, map_name, guest_name, guest_map="beta"):
+        """Starts two games side by side, the host top left and the guest
+        below right, opens a room on the host and lets the guest join it by
+        direct entry; returns when the guest has the host's settings."""
+        host.start()
+        host.wait_title(rf"Brakmor - {map_name} - IDLE")
+        host.move(0, 0)
+        guest.start()
+        guest.wait_title(rf"Brakmor - {guest_map} - IDLE")
+        guest.move(240, 330)
+        host.create_room(map_name)
+        guest.direct_entry("127.0.0.1", guest_name)
+        # The host's map and name come with its settings.
+        guest.wait_title(rf"Brakmor - {map_name} - Starting\.\.\.")
+
     def start_lone_battle(self, map_name):
         """Creates a room through the room dialog and starts a battle alone,
         answering Yes to the question; returns when the battle runs."""

@@ -49,15 +49,7 @@ class ChatTwoGames(GameTestCase):
         for game, name in ((host, HOST), (guest, GUEST)):
             with open(game.path("Brakmor.ini"), "wb") as f:
                 f.write(settings(name))
-        host.start()
-        host.wait_title(r"Brakmor - beta - IDLE")
-        host.move(0, 0)
-        guest.start()
-        guest.wait_title(r"Brakmor - beta - IDLE")
-        guest.move(240, 330)
-        host.create_room("beta")
-        guest.direct_entry("127.0.0.1", GUEST)
-        guest.wait_title(r"Brakmor - beta - Starting\.\.\.")
+        Game.two_in_a_room(host, guest, "beta", GUEST)
 
         # The guest is in team 1, the host in team 0: the guest's team line
         # stays with the guest, who sees it once, from its own input.

@@ -136,16 +136,7 @@ class TwoGamesBattle(GameTestCase):
         with open(guest.path("Brakmor.ini"), "wb") as f:
             f.write(b"[SETTING]\r\nAppInit=1\r\nMap=beta.mpd\r\nPlayerName=guest\r\n")
 
-        host.start()
-        host.wait_title(r"Brakmor - duel - IDLE")
-        host.move(0, 0)
-        guest.start()
-        guest.wait_title(r"Brakmor - beta - IDLE")
-        guest.move(240, 330)
-        host.create_room("duel")
-        guest.direct_entry("127.0.0.1", "guest")
-        # The host's map and name come with its settings.
-        guest.wait_title(r"Brakmor - duel - Starting\.\.\.")
+        Game.two_in_a_room(host, guest, "duel", "guest")
         time.sleep(0.5)
         host.raise_window()
         self.assert_panel_lists_both(host.capture("two-games-host-room"), "host")

@@ -91,29 +91,42 @@ BOOL CALLBACK PrintIfMessageText(HWND w, LPARAM found) {
   return FALSE;
 }
 
+// The first top-level window with this title of which `also` holds, or null.
 struct TitleSearch {
   const wchar_t* title;
+  bool (*also)(HWND w, HWND owner);
+  HWND owner;
   HWND found;
 };
 
-BOOL CALLBACK FindVisibleTitle(HWND w, LPARAM search) {
+BOOL CALLBACK FindTitled(HWND w, LPARAM search) {
   auto& s = *reinterpret_cast<TitleSearch*>(search);
   wchar_t text[512] = L"";
   GetWindowTextW(w, text, 512);
-  if (IsWindowVisible(w) && wcscmp(text, s.title) == 0) {
+  if (wcscmp(text, s.title) == 0 && s.also(w, s.owner)) {
     s.found = w;
     return FALSE;
   }
   return TRUE;
 }
 
+HWND FindTitled(const wchar_t* title, bool (*also)(HWND, HWND), HWND owner = nullptr) {
+  TitleSearch search{title, also, owner, nullptr};
+  EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // Two games each have their lobby dialog; the hidden one is not what a
 // person sees.
 HWND ByTitle(const wchar_t* title) {
   if (title[0] == L'#') return ByClass(title);
-  TitleSearch search{title, nullptr};
-  EnumWindows(FindVisibleTitle, reinterpret_cast<LPARAM>(&search));
-  return search.found ? search.found : FindWindowW(nullptr, title);
+  HWND visible = FindTitled(title, [](HWND w, HWND) { return IsWindowVisible(w) != FALSE; });
+  return visible ? visible : FindWindowW(nullptr, title);
+}
+
+// A game's own companion: the window of that title that `owner` owns.
+HWND OwnedBy(HWND owner, const wchar_t* title) {
+  return FindTitled(title, [](HWND w, HWND o) { return GetWindow(w, GW_OWNER) == o; }, owner);
 }
 
 // Memory in the process that owns a window, for the messages of common
@@ -238,23 +251,6 @@ int Fail(const char* what) {
   return 1;
 }
 
-struct OwnedSearch {
-  HWND owner;
-  const wchar_t* title;
-  HWND found;
-};
-
-BOOL CALLBACK FindOwned(HWND w, LPARAM search) {
-  auto& s = *reinterpret_cast<OwnedSearch*>(search);
-  wchar_t title[256] = L"";
-  GetWindowTextW(w, title, 256);
-  if (GetWindow(w, GW_OWNER) == s.owner && wcscmp(title, s.title) == 0) {
-    s.found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // The strings of a list box; the system carries LB_GETTEXT across processes.
 void PrintLines(HWND list) {
   const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
@@ -309,10 +305,9 @@ int main() {
   if (verb == L"owned") {
     HWND owner = ByClass(argv[2]);
     if (!owner || argc < 4) return Fail("usage: bkmprobe owned WINDOW TITLE");
-    OwnedSearch search{owner, argv[3], nullptr};
-    EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) return Fail("no such owned window");
-    std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(search.found)));
+    HWND found = OwnedBy(owner, argv[3]);
+    if (found == nullptr) return Fail("no such owned window");
+    std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(found)));
     return 0;
   }
   if (verb == L"title" || verb == L"command" || verb == L"close" || verb == L"focus") {
