@@ -9,25 +9,24 @@ namespace bkm {
 
 namespace {
 
-// Positions come from the host: one far outside any map (or not a number) is
-// held a billion pixels away, where nothing is in view and the sums of a few
-// coordinates still fit in 32 bits.
-constexpr double kFarthest = 1e9;
-int32_t Trunc(double v) {
-  if (!(v > -kFarthest)) return static_cast<int32_t>(-kFarthest);
-  if (v > kFarthest) return static_cast<int32_t>(kFarthest);
-  return static_cast<int32_t>(v);
-}
 double Cos(int32_t degrees) { return std::cos(degrees * kRadiansPerDegree); }
 double Sin(int32_t degrees) { return std::sin(degrees * kRadiansPerDegree); }
 
 // L pixels along `degrees` in device coordinates (y grows downwards).
-Point Along(int32_t degrees, double length) { return {Trunc(length * Cos(degrees)), Trunc(-length * Sin(degrees))}; }
+Point Along(int32_t degrees, double length) {
+  return {TruncatePixel(length * Cos(degrees)), TruncatePixel(-length * Sin(degrees))};
+}
 
 Point Plus(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
 Point Minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 
 }  // namespace
+
+int32_t TruncatePixel(double v) {
+  if (!(v > -kFarthestPixel)) return static_cast<int32_t>(-kFarthestPixel);
+  if (v > kFarthestPixel) return static_cast<int32_t>(kFarthestPixel);
+  return static_cast<int32_t>(v);
+}
 
 bool ShowsCountDown(const Session& session) {
   return session.count > 0 && session.state == SessionState::kCountDown;
@@ -48,12 +47,12 @@ const Player* CameraPlayer(const World& world, const Session& session) {
 }
 
 Rect NormalViewArea(double x, double y, int32_t w, int32_t h) {
-  const int32_t left = Trunc(x - w / 2), top = Trunc(y - h / 2);
+  const int32_t left = TruncatePixel(x - w / 2), top = TruncatePixel(y - h / 2);
   return {left, top, left + w, top + h};
 }
 
 VisionCone MakeVisionCone(int32_t a, int32_t w, int32_t h) {
-  const Point p0{w / 2 - Trunc(kConeApexDistance * Cos(a)), h / 2 - Trunc(-kConeApexDistance * Sin(a))};
+  const Point p0{w / 2 - TruncatePixel(kConeApexDistance * Cos(a)), h / 2 - TruncatePixel(-kConeApexDistance * Sin(a))};
   const double length = w + h;
   const Point p1 = Plus(p0, Along(a - kConeHalfAngle, length));
   const Point p4 = Plus(p0, Along(a + kConeHalfAngle, length));
@@ -64,11 +63,11 @@ VisionCone MakeVisionCone(int32_t a, int32_t w, int32_t h) {
 SniperView MakeSniperView(double x, double y, int32_t a, int32_t r, int32_t w, int32_t h) {
   SniperView v{};
   const double dx = r * Cos(a), dy = -r * Sin(a);
-  v.area.left = Trunc(dx + x - w / 4);
-  v.area.top = Trunc(dy + y - h / 4);
+  v.area.left = TruncatePixel(dx + x - w / 4);
+  v.area.top = TruncatePixel(dy + y - h / 4);
   v.area.right = v.area.left + w / 2;
   v.area.bottom = v.area.top + h / 2;
-  v.clip = {w / 4, h / 4, Trunc(0.75 * w), Trunc(0.75 * h)};
+  v.clip = {w / 4, h / 4, TruncatePixel(0.75 * w), TruncatePixel(0.75 * h)};
   v.aimX = x + dx;
   v.aimY = y + dy;
   return v;
@@ -78,18 +77,20 @@ LineOfFire MakeLineOfFire(const SniperView& v, int32_t a, int32_t w, int32_t h) 
   const double back = std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h);
   const double toX = v.aimX - v.area.left, toY = v.aimY - v.area.top;
   const double fromX = toX - back * Cos(a), fromY = toY + back * Sin(a);
-  return {{Trunc(fromX), Trunc(fromY)}, {Trunc(toX), Trunc(toY)}};
+  return {{TruncatePixel(fromX), TruncatePixel(fromY)}, {TruncatePixel(toX), TruncatePixel(toY)}};
 }
 
 Rect TankTestRect(const Player& p) {
-  const int32_t left = Trunc(p.x - kTankHalfSize), top = Trunc(p.y - kTankHalfSize);
+  const int32_t left = TruncatePixel(p.x - kTankHalfSize), top = TruncatePixel(p.y - kTankHalfSize);
   return {left, top, left + 2 * kTankHalfSize, top + 2 * kTankHalfSize};
 }
 
-Point TankCentre(const Player& p, const Rect& area) { return {Trunc(p.x) - area.left, Trunc(p.y) - area.top}; }
+Point TankCentre(const Player& p, const Rect& area) {
+  return {TruncatePixel(p.x) - area.left, TruncatePixel(p.y) - area.top};
+}
 
 Rect ShotRect(const Shot& shot) {
-  const int32_t left = Trunc(shot.x - (shot.width >> 1)), top = Trunc(shot.y - (shot.height >> 1));
+  const int32_t left = TruncatePixel(shot.x - (shot.width >> 1)), top = TruncatePixel(shot.y - (shot.height >> 1));
   return {left, top, left + shot.width, top + shot.height};
 }
 

@@ -13,6 +13,13 @@
 
 namespace bkm {
 
+// Positions come from the host: one far outside any map (or not a number) is
+// held a billion pixels away, where nothing is in view and the sums of a few
+// coordinates still fit in 32 bits.
+constexpr double kFarthestPixel = 1e9;
+// A position truncated toward zero to whole pixels, within that bound.
+int32_t TruncatePixel(double v);
+
 constexpr int32_t kConeApexDistance = 22;  // behind the view centre, along the barrel
 constexpr int32_t kConeHalfAngle = 70;
 

@@ -342,3 +342,35 @@ TEST_F(ClientRoom, TheOwnTankDialogsChoiceGoesToTheHost) {
 
 }  // namespace
 }  // namespace bkm
+
+namespace bkm {
+namespace {
+
+// Chat through the one dispatcher: a line from the host is shown when it is
+// meant for the own player; the own line goes to the host alone.
+TEST_F(ClientRoom, ChatLinesMeantForTheOwnPlayerAreShownAndOwnLinesGoToTheHost) {
+  Enter();  // own id 3 in team 3; the host, id 0, in team 0
+  Take();
+  Body line;
+  BuildChat(line, 0, kChatEverybody, "welcome");
+  FromHost(0, CK_CHAT, line);
+  BuildChat(line, 0, 0, "team zero only");
+  FromHost(0, CK_CHAT, line);
+  BuildChat(line, 9, kChatEverybody, "nobody");
+  FromHost(0, CK_CHAT, line);
+  ASSERT_EQ(rig.shell.chatLines.size(), 1u);
+  EXPECT_STREQ(rig.shell.chatLines[0].text, "welcome");
+
+  SubmitChatInput(room.Chat(), "thanks", ChatMode::kTeam, rig.shell);
+  std::vector<SentFrame> sent = Take();
+  ASSERT_THAT(KindsOf(sent), ElementsAre(CK_CHAT));
+  ChatBody chat;
+  ASSERT_TRUE(ReadChat(sent[0].body, chat));
+  EXPECT_EQ(chat.speaker, 3);
+  EXPECT_EQ(chat.team, 3);
+  EXPECT_EQ(chat.text, "thanks");
+  EXPECT_EQ(rig.shell.chatLines.size(), 2u);  // its own line, shown once, here
+}
+
+}  // namespace
+}  // namespace bkm

@@ -331,3 +331,49 @@ TEST_F(HostRoom, ChangedGameSettingsGoToEveryClientWithTheMapRestored) {
 
 }  // namespace
 }  // namespace bkm
+
+namespace bkm {
+namespace {
+
+Body ChatLine(uint16_t speaker, uint8_t team, std::string_view text) {
+  Body b;
+  BuildChat(b, speaker, team, text);
+  return b;
+}
+
+// Chat through the one dispatcher: the host shows what is meant for it and
+// relays to the others; the rules themselves are chat_test.cpp's.
+TEST_F(HostRoom, ChatLinesAreShownHereAndRelayedToTheOthers) {
+  const SocketHandle alice = Enter("alice"), bob = Enter("bob");  // ids 1 and 2, teams 1 and 2
+  Take(alice);
+  Take(bob);
+  Send(alice, 1, CK_CHAT, ChatLine(1, kChatEverybody, "hi all"));
+  ASSERT_EQ(rig.shell.chatLines.size(), 1u);
+  EXPECT_EQ(rig.shell.chatLines[0].speaker, 1);
+  EXPECT_STREQ(rig.shell.chatLines[0].text, "hi all");
+  std::vector<SentFrame> toBob = Take(bob);
+  ASSERT_THAT(KindsOf(toBob), ElementsAre(CK_CHAT));
+  EXPECT_EQ(toBob[0].body, ChatLine(1, kChatEverybody, "hi all"));
+  EXPECT_EQ(toBob[0].playerId, 2);  // frames to a client carry its own id
+  EXPECT_TRUE(Take(alice).empty());
+
+  // A line to team 1 is alice's own team: nobody else is in it.
+  Send(alice, 1, CK_CHAT, ChatLine(1, 1, "team"));
+  EXPECT_EQ(rig.shell.chatLines.size(), 1u);
+  EXPECT_TRUE(Take(bob).empty());
+
+  // A line that names another speaker than the connection's player is dropped.
+  Send(alice, 1, CK_CHAT, ChatLine(2, kChatEverybody, "forged"));
+  EXPECT_EQ(rig.shell.chatLines.size(), 1u);
+  EXPECT_TRUE(Take(bob).empty());
+  EXPECT_EQ(world.players.size(), 3u);
+
+  // The host's own line goes out through the same rules.
+  SubmitChatInput(room.Chat(), "host here", ChatMode::kEverybody, rig.shell);
+  EXPECT_THAT(KindsOf(Take(alice)), ElementsAre(CK_CHAT));
+  EXPECT_THAT(KindsOf(Take(bob)), ElementsAre(CK_CHAT));
+  EXPECT_STREQ(rig.shell.chatLines.back().text, "host here");
+}
+
+}  // namespace
+}  // namespace bkm

@@ -7,6 +7,7 @@
 #include "game/base/error_log.h"
 #include "game/base/settings.h"
 #include "game/base/user_messages.h"
+#include "game/net/chat.h"
 #include "game/net/clock.h"
 #include "game/net/host_lookup.h"
 #include "game/net/socket_port.h"
@@ -17,9 +18,8 @@
 namespace bkm {
 
 // What the room session asks of the application.
-class RoomSessionShell {
+class RoomSessionShell : public ChatLineSink {
  public:
-  virtual ~RoomSessionShell() = default;
   // Through the one state setter (menu, title, lobby report).
   virtual void EnterState(SessionState state) = 0;
   // The main view painted again now.
@@ -46,6 +46,9 @@ class RoomSessionShell {
   // A client's world now mirrors the host's latest game state. The game draws
   // it with its redraw timer and needs nothing here.
   virtual void GameStateApplied() {}
+  // A chat line meant for this player, for the chat list (WM_USER+7). A
+  // program without a chat list shows nothing.
+  void ShowChatLine(const ChatRecord&) override {}
 };
 
 struct RoomParts {

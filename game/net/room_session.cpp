@@ -136,6 +136,11 @@ int RoomSession::DispatchRoomFrame(SocketHandle s, const FrameView& frame) {
   return Hosting() ? hostHandlers_.OnFrame(s, frame) : clientHandlers_.OnFrame(s, frame);
 }
 
+ChatRoom RoomSession::Chat() {
+  return {wire_, parts_.world, parts_.session.state, Hosting(), Hosting() ? kNoSocket : roomSocket_,
+          Hosting() ? &host_.Connections() : nullptr};
+}
+
 DispatchResult RoomSession::Dispatcher::OnFrame(SocketHandle s, const FrameView& frame) {
   // On the host, the server tells whether the connection is still open.
   const uint32_t generation = room_.client_.Generation();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/net/chat.h"
 #include "game/net/client_handlers.h"
 #include "game/net/control_sender.h"
 #include "game/net/host_handlers.h"
@@ -97,6 +98,8 @@ class RoomSession : public BattleSenders {
 
   // A client's control words to its host, over the room socket as it stands.
   WireControlSender ControlsToHost() { return WireControlSender(wire_, roomSocket_); }
+  // The room as chat sees it now: the chat input sends its lines through it.
+  ChatRoom Chat();
 
   // The one dispatcher of room frames, for both roles: 0 when the frame was
   // taken, -1 when it was refused or failed.

@@ -6,16 +6,14 @@
 #include "game/graphics/graphics_resource_ids.h"
 #include "game/input/input_dialog_ids.h"
 #include "game/lobby/lobby_dialog_ids.h"
+#include "game/net/chat_dialog_ids.h"
 #include "game/session/command_ids.h"
+#include "game/session/result_dialog_ids.h"
 
 #define IDD_ABOUT 100
 #define IDM_MAIN 101
 #define IDA_MAIN 105
-#define IDD_MINIMAP 113
 #define IDD_OWN_TANK 114
-#define IDD_RESULT 115
-#define IDD_CHAT_INPUT 116
-#define IDD_CHAT_LIST 117
 #define IDD_ROOM_SETTINGS 119
 #define IDI_GAME 120
 #define IDD_GAME_SETTINGS 124
@@ -57,7 +55,3 @@
 #define IDC_TANK_TEAM 1021
 #define IDC_TANK_PICTURE 1022
 #define IDC_TANK_FRAME 1023
-// Dialog 116, chat input; dialog 117, chat list.
-#define IDC_CHAT_TEXT 1001
-#define IDC_CHAT_MODE 1002
-#define IDC_CHAT_LIST 1003

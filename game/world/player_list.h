@@ -2,8 +2,10 @@
 // players entered, the host first.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "game/world/records.h"
@@ -11,6 +13,11 @@
 namespace bkm {
 
 using PlayerList = std::vector<Player>;
+
+// The player's name, up to its terminator or the end of its field.
+inline std::string_view PlayerName(const Player& p) {
+  return {p.name, static_cast<size_t>(std::find(p.name, p.name + sizeof p.name, '\0') - p.name)};
+}
 
 // Index of the player with this id, or -1.
 int PlayerIndex(const PlayerList& players, uint16_t id);

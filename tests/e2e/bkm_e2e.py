@@ -33,7 +33,14 @@ ENTRY_NAME, ENTRY_PASSWORD, ENTRY_HOST = 1006, 1012, 1008
 ROOM_PASSWORD = 1018
 ID_ROOM_CREATE, ID_DIRECT_ENTRY = 40015, 40016
 CONFIRM_TITLE = "確認"
+CHAT_LIST_TITLE = "チャット"
+CHAT_LIST_CONTROL = 1003
+RESULT_TITLE = "ゲーム結果"
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+# Where a click gives a game's main window the focus: a corner of the view
+# that no companion covers (the game result window comes up in the middle of
+# the screen, over the view).
+FOCUS_POINT = (40, 40)
 
 
 def wait_until(condition, timeout=15.0, interval=0.05, what="condition"):
@@ -241,30 +248,47 @@ class Game(WineProgram):
 
     def keys(self, *keys):
         """Types keys (xdotool names: F5, shift+F5, Return) as a person would: a
-        click into the battlefield view for the focus, then the keys on the
-        keyboard. Accelerators need the real focus, which keys sent to a window
-        do not give."""
-        self.click(300, 200)
+        click into a corner of the battlefield view for the focus, then the
+        keys on the keyboard. Accelerators need the real focus, which keys sent
+        to a window do not give."""
+        self.click(*FOCUS_POINT)
         subprocess.run(["xdotool", "key", *keys], check=True)
 
     def hold(self, key, seconds):
         """Holds a key down for a while, with the keyboard's auto-repeat."""
-        self.click(300, 200)
+        self.click(*FOCUS_POINT)
         subprocess.run(["xdotool", "keydown", key], check=True)
         time.sleep(seconds)
         subprocess.run(["xdotool", "keyup", key], check=True)
 
     def click(self, x, y):
-        """A left click at (x, y) of the main window."""
-        wid = self.window_id()
-        subprocess.run(["xdotool", "mousemove", "--window", wid, str(x), str(y), "click", "1"], check=True)
+        """A left click at (x, y) of the main window, raised first, so that of
+        two games on one display the one meant takes the click."""
+        self.raise_window()
+        subprocess.run(["xdotool", "mousemove", "--window", self.window_id(), str(x), str(y), "click", "1"],
+                       check=True)
         time.sleep(0.2)
 
     def raise_window(self):
         """Brings the main window above the others, so that a capture from the
         screen shows it whole."""
-        subprocess.run(["xdotool", "windowactivate", "--sync", self.window_id()], capture_output=True)
+        subprocess.run(["xdotool", "windowactivate", "--sync", self.window_id()], capture_output=True, timeout=5)
         time.sleep(0.2)
+
+    def owned(self, title):
+        """The probe's name for this game's own window titled `title` (a
+        companion window: mini map, result, chat list, chat input), or None."""
+        code, out = probe("owned", self.window(), title)
+        return "#" + out if code == 0 else None
+
+    def chat_lines(self):
+        """The lines of this game's chat list, oldest first."""
+        code, out = probe("lines", self.owned(CHAT_LIST_TITLE), CHAT_LIST_CONTROL)
+        return out.splitlines() if code == 0 and out else []
+
+    def result_rows(self, control):
+        """The rows of one list of this game's result window, as tuples of texts."""
+        return [tuple(row) for row in list_rows(self.owned(RESULT_TITLE), control)]
 
     def move(self, x, y):
         subprocess.run(["xdotool", "windowmove", "--sync", self.window_id(), str(x), str(y)], capture_output=True)
@@ -287,6 +311,22 @@ class Game(WineProgram):
         probe("settext", ENTRY_DIALOG_TITLE, ENTRY_HOST, host, check=True)
         probe("click", ENTRY_DIALOG_TITLE, IDOK, check=True)
         wait_until(lambda: not dialog_exists(ENTRY_DIALOG_TITLE), what="the direct entry dialog to close")
+
+    @staticmethod
+    def two_in_a_room(host, guest, map_name, guest_name, guest_map="beta"):
+        """Starts two games side by side, the host top left and the guest
+        below right, opens a room on the host and lets the guest join it by
+        direct entry; returns when the guest has the host's settings."""
+        host.start()
+        host.wait_title(rf"Brakmor - {map_name} - IDLE")
+        host.move(0, 0)
+        guest.start()
+        guest.wait_title(rf"Brakmor - {guest_map} - IDLE")
+        guest.move(240, 330)
+        host.create_room(map_name)
+        guest.direct_entry("127.0.0.1", guest_name)
+        # The host's map and name come with its settings.
+        guest.wait_title(rf"Brakmor - {map_name} - Starting\.\.\.")
 
     def start_lone_battle(self, map_name):
         """Creates a room through the room dialog and starts a battle alone,

@@ -1,15 +1,16 @@
 """Two real games on one display, each in its own folder: one hosts, the
-other joins by direct entry to 127.0.0.1. Both count down, the joining
-game's keys move its tank on the host's screen, the host's shell destroys
-it (one hit point each) and both reach the result. Screenshots of both
-windows are kept."""
+other joins by direct entry to 127.0.0.1. The panel of each lists both
+players. Both count down, the joining game's keys move its tank on the
+host's screen, the host's shell destroys it (one hit point each) and both
+reach the result, whose window shows the ranks and the hit. Screenshots of
+both windows are kept."""
 
 import math
 import sys
 import time
 import unittest
 
-from bkm_e2e import Game, GameTestCase, write_map
+from bkm_e2e import Game, GameTestCase, probe, wait_until, write_map
 
 TEAM_AREA, TEAM_BASE = 5, 6
 # Two camps a little apart on a field smaller than the view: each team
@@ -22,6 +23,23 @@ VIEW_W, VIEW_H = 480, 360
 CENTRE = (VIEW_W // 2, VIEW_H // 2)
 ROTATE, COMM = 2, 40
 BARREL_DEGREES_A_SECOND = ROTATE * 1000 / COMM
+
+
+RANKING, DAMAGE = 1007, 1006
+WHITE = (255, 255, 255)
+TEAM_MARKS = ((248, 0, 0), (0, 248, 0))  # teams 0 and 1
+
+
+def panel_rows(picture):
+    """What the panel at the right of the view shows in its first three rows:
+    the colour at the middle of each team mark and how many white pixels the
+    row's text has."""
+    rows = []
+    for row in range(3):
+        top = 5 + 16 * row
+        text = sum(1 for p in picture.pixels(VIEW_W + 26, top, VIEW_W + 279, top + 16) if p == WHITE)
+        rows.append((picture.rows[top + 8][VIEW_W + 13], text))
+    return rows
 
 
 def settings(name, extra=b""):
@@ -87,6 +105,13 @@ class TwoGamesBattle(GameTestCase):
         host.raise_window()
         return host.capture(name)
 
+    def assert_panel_lists_both(self, picture, what):
+        (host_mark, host_text), (guest_mark, guest_text), (_, third) = panel_rows(picture)
+        self.assertEqual((host_mark, guest_mark), TEAM_MARKS, f"{what}: the team marks of the two rows")
+        self.assertGreater(host_text, 30, f"{what}: the host's row")
+        self.assertGreater(guest_text, 30, f"{what}: the guest's row")
+        self.assertEqual(third, 0, f"{what}: no third row")
+
     def turn_barrel(self, host, degrees):
         host.raise_window()
         host.hold("Left" if degrees > 0 else "Right", abs(degrees) / BARREL_DEGREES_A_SECOND)
@@ -111,21 +136,12 @@ class TwoGamesBattle(GameTestCase):
         with open(guest.path("Brakmor.ini"), "wb") as f:
             f.write(b"[SETTING]\r\nAppInit=1\r\nMap=beta.mpd\r\nPlayerName=guest\r\n")
 
-        host.start()
-        host.wait_title(r"Brakmor - duel - IDLE")
-        host.move(0, 0)
-        guest.start()
-        guest.wait_title(r"Brakmor - beta - IDLE")
-        guest.move(240, 330)
-        host.create_room("duel")
-        guest.direct_entry("127.0.0.1", "guest")
-        # The host's map and name come with its settings.
-        guest.wait_title(r"Brakmor - duel - Starting\.\.\.")
+        Game.two_in_a_room(host, guest, "duel", "guest")
         time.sleep(0.5)
         host.raise_window()
-        host.capture("two-games-host-room")
+        self.assert_panel_lists_both(host.capture("two-games-host-room"), "host")
         guest.raise_window()
-        guest.capture("two-games-guest-room")
+        self.assert_panel_lists_both(guest.capture("two-games-guest-room"), "guest")
 
         # The start: no question (two players, two teams, a base and an area
         # each); both titles count down together.
@@ -156,7 +172,7 @@ class TwoGamesBattle(GameTestCase):
                 break
         self.assertIsNotNone(moved, f"the guest's tank stayed at {place} on the host's screen")
         guest.raise_window()
-        guest.capture("two-games-guest-running")
+        self.assert_panel_lists_both(guest.capture("two-games-guest-running"), "guest in the battle")
 
         # The host aims at the guest's tank and fires: one hit is enough.
         for _ in range(12):
@@ -178,6 +194,13 @@ class TwoGamesBattle(GameTestCase):
         guest.raise_window()
         guest.capture("two-games-guest-result")
         host.screenshot("two-games-display")
+
+        # Each game's result window: the host's team first, the guest's
+        # second, and the host's hit that destroyed the guest's tank.
+        for game in (host, guest):
+            wait_until(lambda: probe("visible", game.owned("ゲーム結果"))[0] == 0, what=f"{game.name}'s result")
+            self.assertEqual(game.result_rows(RANKING), [("1", "host"), ("2", "guest")], game.name)
+            self.assertEqual(game.result_rows(DAMAGE), [("0001", "host", "guest", "1", "○")], game.name)
 
         self.assertEqual(guest.close(), 0)
         self.assertEqual(host.close(), 0)

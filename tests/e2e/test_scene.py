@@ -7,7 +7,7 @@ import unittest
 from bkm_e2e import Game, GameTestCase
 
 VIEW = (0, 0, 480, 360)      # the battlefield view of the client area
-PANEL = (480, 0, 760, 360)   # the panel at its right, black until the heads-up display draws it
+PANEL = (480, 0, 760, 360)   # the panel at its right: the players and the status lines
 
 
 def darkened(pixel):
@@ -48,7 +48,14 @@ class Scene(GameTestCase):
         self.assertGreater(behind, 0.3, "the part behind the cone is darkened")
         self.assertLess(behind, 0.95, "the cone ahead of the barrel is not darkened")
         self.assertLess(share(view, lambda p: p == (0, 0, 0)), 0.2, "the map is drawn")
-        self.assertEqual(share(battle.pixels(*PANEL), lambda p: p == (0, 0, 0)), 1.0)
+        # The panel lists the host alone, with its team's red mark, and the
+        # tank's hit points and ammunition at its bottom.
+        self.assertEqual(battle.rows[13][493], (248, 0, 0), "the host's team mark")
+        white = lambda p: p == (255, 255, 255)
+        self.assertGreater(sum(map(white, battle.pixels(506, 5, 759, 21))), 30, "the host's row")
+        self.assertEqual(sum(map(white, battle.pixels(506, 21, 759, 37))), 0, "no second row")
+        for top in (323, 339):
+            self.assertGreater(sum(map(white, battle.pixels(485, top, 759, top + 16))), 30, "the status lines")
         self.assertEqual(game.close(), 0)
 
 

@@ -13,6 +13,8 @@ Colour Scale(Colour c, float k) { return {c.r * k, c.g * k, c.b * k}; }
 
 Colour Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f}; }
 
+uint8_t ChannelByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
 Canvas::Canvas(int width, int height, Colour fill, float alpha)
     : width_(width),
       height_(height),

@@ -3,6 +3,7 @@
 // pixels). Everything is deterministic: no clock, no global state.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct Colour {
 Colour Mix(Colour a, Colour b, float t);
 Colour Scale(Colour c, float k);
 Colour Rgb(int r, int g, int b);
+// A channel (0 to 1, clamped) as the byte the picture files hold.
+uint8_t ChannelByte(float v);
 
 // Distance from (x, y) to a shape; negative inside.
 using Sdf = std::function<float(float x, float y)>;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -192,6 +194,45 @@ TEST_F(DataSetTest, TexturesRepeatWithoutASeam) {
     }
     EXPECT_LT(seam_x, 2.0 * inside_x + w) << "picture " << n << " shows a seam between columns";
     EXPECT_LT(seam_y, 2.0 * inside_y + h) << "picture " << n << " shows a seam between rows";
+  }
+}
+
+// Hue in degrees and chroma (max - min) of a colour; no hue for a grey.
+std::pair<double, int> HueAndChroma(const std::array<int, 3>& c) {
+  const int r = c[0], g = c[1], b = c[2];
+  const int high = std::max({r, g, b}), chroma = high - std::min({r, g, b});
+  if (chroma == 0) return {-1, 0};
+  double h = high == r ? std::fmod((g - b) / double(chroma) + 6, 6.0) : high == g ? (b - r) / double(chroma) + 2
+                                                                                  : (r - g) / double(chroma) + 4;
+  return {60 * h, chroma};
+}
+
+// Outside the vision cone the game ANDs every colour byte with 0xAA. There
+// the floor, the roads, the grass and the water must look the same, a third
+// darker: the mean hue shift of their pixels is small (weighted by chroma, as
+// a grey has no hue to keep, and counting a colour that turns grey as turned
+// half round) and their brightness drops by about a third.
+TEST_F(DataSetTest, GroundTexturesDarkenInShadeWithoutTurningTheirHue) {
+  for (int n : {kFloor, kSurroundings, kSand, kPaving, kGrass, kShallowWater}) {
+    Pixels p = Load(ObjectPicturePath(n));
+    double weighted = 0, weights = 0, lit = 0, shaded = 0;
+    for (int y = 0; y < p.info.height; ++y) {
+      for (int x = 0; x < p.info.width; ++x) {
+        const std::array<int, 3> c = p.At(x, y), d = {c[0] & 0xAA, c[1] & 0xAA, c[2] & 0xAA};
+        lit += 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+        shaded += 0.299 * d[0] + 0.587 * d[1] + 0.114 * d[2];
+        const auto [hue, chroma] = HueAndChroma(c);
+        if (chroma == 0) continue;
+        const double after = HueAndChroma(d).first;
+        const double turn = after < 0 ? 180 : std::min(std::fabs(hue - after), 360 - std::fabs(hue - after));
+        weighted += chroma * turn;
+        weights += chroma;
+      }
+    }
+    const double shift = weights > 0 ? weighted / weights : 0;
+    EXPECT_LT(shift, 5.0) << "picture " << n << " turns its hue in the shade by " << shift << " degrees";
+    EXPECT_GT(shaded / lit, 0.6) << "picture " << n;
+    EXPECT_LT(shaded / lit, 0.75) << "picture " << n;
   }
 }
 

@@ -12,8 +12,6 @@ namespace {
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kInfoHeaderBytes = 40;
 
-uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
 bool Opaque(const Canvas& c, int x, int y) { return c.AlphaAt(x, y) >= 0.5f; }
 
 void InfoHeader(ByteWriter& w, int width, int height, uint16_t bits, uint32_t image_bytes) {
@@ -46,9 +44,9 @@ Bytes EncodeBmpWith(int width, int height, PixelFn pixel) {
   for (int y = height - 1; y >= 0; --y) {
     for (int x = 0; x < width; ++x) {
       Colour c = pixel(x, y);
-      w.U8(Channel(c.b));
-      w.U8(Channel(c.g));
-      w.U8(Channel(c.r));
+      w.U8(ChannelByte(c.b));
+      w.U8(ChannelByte(c.g));
+      w.U8(ChannelByte(c.r));
     }
     for (uint32_t pad = width * 3; pad < stride; ++pad) w.U8(0);
   }
@@ -86,10 +84,10 @@ Bytes EncodeIcon(const std::vector<Canvas>& sizes) {
     for (int y = n - 1; y >= 0; --y) {
       for (int x = 0; x < n; ++x) {
         Colour p = c.At(x, y);
-        w.U8(Channel(p.b));
-        w.U8(Channel(p.g));
-        w.U8(Channel(p.r));
-        w.U8(Channel(c.AlphaAt(x, y)));
+        w.U8(ChannelByte(p.b));
+        w.U8(ChannelByte(p.g));
+        w.U8(ChannelByte(p.r));
+        w.U8(ChannelByte(c.AlphaAt(x, y)));
       }
     }
     for (int y = n - 1; y >= 0; --y) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/datagen/noise.h"
+#include "tools/datagen/shade_bands.h"
 #include "tools/datagen/shading.h"
 
 namespace bkm::datagen {
@@ -34,23 +35,28 @@ Sdf Blob(float cx, float cy, float r, float wobble, uint32_t seed) {
   };
 }
 
+// Dry ochre earth with dark soil, pebbles and dry grass. Every colour keeps
+// to the shade bands (shade_bands.h): the ochre's red in 240-255, green in
+// 192-207 and blue in 48-63, the soil's in 60-63, 48-51 and 12-15, both of
+// one hue, so that the darkened view shows the same earth a third darker.
 Canvas Floor() {
   // 128 pixels, so the repeat is not seen at a glance in the 480 × 360 view.
   const int n = 128;
   Canvas c(n, n);
-  c.Paint([](float x, float y, Colour) {
+  const Colour damp = Rgb(240, 192, 48), dry = Rgb(255, 207, 63), soil = Rgb(62, 50, 14);
+  c.Paint([&](float x, float y, Colour) {
     float broad = Fractal(x, y, 64, 2, 3, 1);
     float patch = Fractal(x, y, 16, 8, 2, 5);
     float fine = Fractal(x, y, 4, 32, 2, 2);
-    Colour dry = Rgb(112, 98, 70), damp = Rgb(84, 76, 56);
-    return Scale(Mix(damp, dry, 0.7f * broad + 0.3f * patch), 0.9f + 0.2f * fine);
+    // Soil shows where the broad damp patches and the fine grain meet.
+    if (0.55f * (1 - broad) + 0.45f * (1 - fine) > 0.74f) return soil;
+    return Mix(damp, dry, std::clamp(0.5f * broad + 0.2f * patch + 0.3f * fine, 0.0f, 1.0f));
   });
   // Pebbles and dry grass, placed by a hash and wrapped across the edges.
   for (int i = 0; i < 40; ++i) {
     float px = Hash01(i, 0, 3) * n, py = Hash01(i, 1, 3) * n, r = 0.7f + 1.5f * Hash01(i, 2, 3) * Hash01(i, 4, 3);
     Sdf stone = Wrapped([=](float x, float y) { return SdCircle(x, y, px, py, r); }, n, n);
-    float tone = 0.75f + 0.5f * Hash01(i, 3, 3);
-    c.Fill(stone, Bevel(stone, Scale(Rgb(132, 124, 108), tone), 1.2f, 0.35f));
+    c.Fill(stone, Bevel(stone, Hash01(i, 3, 3) < 0.5f ? Rgb(200, 200, 200) : Rgb(250, 250, 250), 1.2f, 0.3f));
   }
   for (int i = 0; i < 24; ++i) {
     float px = Hash01(i, 0, 4) * n, py = Hash01(i, 1, 4) * n;
@@ -59,12 +65,14 @@ Canvas Floor() {
       Sdf blade = Wrapped([=](float x, float y) {
         return SdSegment(x, y, px, py, px + 3.5f * std::cos(a), py + 3.5f * std::sin(a), 0.45f);
       }, n, n);
-      c.Fill(blade, Hash01(i, 3, 4) < 0.5f ? Rgb(96, 112, 56) : Rgb(120, 118, 64), 0.9f);
+      c.Fill(blade, Hash01(i, 3, 4) < 0.5f ? Rgb(60, 62, 12) : Rgb(200, 204, 60), 0.9f);
     }
   }
+  KeepInShadeBands(c);
   return c;
 }
 
+// Deep water in the shade bands: blue in 192-255 over little red and green.
 Canvas Surroundings() {
   const int n = 64;
   Canvas c(n, n);
@@ -75,9 +83,11 @@ Canvas Surroundings() {
     float a = 2 * kPi * (3 * x / 64 + y / 64) + 4 * warp;
     float b = 2 * kPi * (-x / 64 + 2 * y / 64) + 4 * warp2;
     float crest = 0.35f * std::pow(0.5f + 0.5f * std::sin(a), 8.0f) + 0.25f * std::pow(0.5f + 0.5f * std::sin(b), 8.0f);
-    Colour deep = Rgb(22, 58, 88), light = Rgb(38, 92, 120);
-    return Mix(Mix(deep, light, depth), Rgb(150, 200, 214), crest);
+    if (crest > 0.24f) return Rgb(200, 240, 252);
+    if (crest > 0.15f) return Rgb(50, 200, 250);
+    return Mix(Rgb(12, 48, 192), Rgb(15, 63, 255), depth);
   });
+  KeepInShadeBands(c);
   return c;
 }
 
@@ -219,31 +229,39 @@ Canvas TeamArea() {
   return c;
 }
 
+// Pale sand with golden ripples, in the shade bands.
 Canvas Sand() {
   Canvas c(32, 32);
   c.Paint([](float x, float y, Colour) {
     float n = Fractal(x, y, 8, 4, 3, 81);
     float ripple = 0.5f + 0.5f * std::sin(2 * kPi * (y / 8 + x / 32) + 3 * n);
-    return Scale(Mix(Rgb(196, 170, 118), Rgb(222, 198, 146), ripple), 0.92f + 0.14f * n);
+    if (ripple < 0.18f) return Rgb(244, 200, 60);
+    return Mix(Rgb(244, 240, 192), Rgb(255, 252, 207), n);
   });
+  KeepInShadeBands(c);
   return c;
 }
 
+// Grey paving stones in dark mortar: roads. Greys keep their hue in any shade;
+// the bands keep their darkening at a third.
 Canvas Paving() {
-  Canvas c(32, 32, Rgb(64, 62, 58));
+  Canvas c(32, 32, Rgb(60, 60, 60));
   for (int i = 0; i < 4; ++i) {
     float cx = 8 + 16 * (i % 2), cy = 8 + 16 * (i / 2);
     Sdf stone = [=](float x, float y) { return SdBox(x, y, cx, cy, 7, 7, 2); };
-    c.Fill(stone, Bevel(stone, Grain(Scale(Rgb(146, 140, 130), 0.85f + 0.25f * Hash01(i, 0, 91)), 0.1f, 3, 0, 92 + i), 2, 0.35f));
+    const Colour tone = Hash01(i, 0, 91) < 0.7f ? Rgb(200, 200, 200) : Rgb(244, 244, 244);
+    c.Fill(stone, Bevel(stone, Grain(tone, 0.03f, 3, 0, 92 + i), 2, 0.25f));
   }
+  KeepInShadeBands(c);
   return c;
 }
 
+// Green grass with light and dark blades, in the shade bands.
 Canvas Grass() {
   Canvas c(32, 32);
   c.Paint([](float x, float y, Colour) {
     float n = Fractal(x, y, 16, 2, 3, 101);
-    return Mix(Rgb(66, 98, 40), Rgb(98, 134, 56), n);
+    return Mix(Rgb(48, 192, 48), Rgb(63, 207, 63), n);
   });
   for (int i = 0; i < 40; ++i) {
     float px = Hash01(i, 0, 102) * 32, py = Hash01(i, 1, 102) * 32;
@@ -251,19 +269,23 @@ Canvas Grass() {
     Sdf blade = Wrapped([=](float x, float y) {
       return SdSegment(x, y, px, py, px + 3 * std::cos(a), py + 3 * std::sin(a), 0.4f);
     }, 32, 32);
-    c.Fill(blade, Hash01(i, 3, 102) < 0.5f ? Rgb(124, 160, 70) : Rgb(50, 76, 30), 0.9f);
+    c.Fill(blade, Hash01(i, 3, 102) < 0.5f ? Rgb(200, 248, 60) : Rgb(12, 60, 12), 0.9f);
   }
+  KeepInShadeBands(c);
   return c;
 }
 
+// Shallow water, lighter than the deep water around the map, in the shade bands.
 Canvas ShallowWater() {
   Canvas c(32, 32);
   c.Paint([](float x, float y, Colour) {
     float n = Fractal(x, y, 16, 2, 3, 111);
     float phase = 2 * kPi * (x / 32 + 2 * y / 32) + 4 * n;
     float crest = std::pow(0.5f + 0.5f * std::sin(phase), 10.0f);
-    return Mix(Mix(Rgb(44, 98, 118), Rgb(64, 126, 140), n), Rgb(170, 214, 220), 0.5f * crest);
+    if (crest > 0.5f) return Rgb(204, 244, 252);
+    return Mix(Rgb(48, 192, 200), Rgb(62, 206, 250), n);
   });
+  KeepInShadeBands(c);
   return c;
 }
 

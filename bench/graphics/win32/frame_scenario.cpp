@@ -1,9 +1,11 @@
 // A timed scenario under Wine with the generated data: the rebuild of every
-// tank sprite for 20 players, and full frames of the largest map with 20
-// tanks and 200 shells in view. Prints each figure with what it is measured
-// against: the 1,000 ms count-down step (goals: a rebuild from nothing under
-// 50 ms, a joining player under 10 ms), 100 MiB of sprites, and the 33 ms
-// draw interval (goal: under 25 %).
+// tank sprite for 20 players, the mini map's picture of the largest map, and
+// full frames of that map with 20 tanks and 200 shells in view, with and
+// without the panel and the mini map's repaint. Prints each figure with what
+// it is measured against: the 1,000 ms count-down step (goals: a rebuild from
+// nothing under 50 ms, a joining player under 10 ms, the mini map's picture
+// under 20 %), 100 MiB of sprites, and the 33 ms draw interval (goal: under
+// 25 %).
 //
 //   graphics_frame_scenario <data folder> [frames] [picture folder]
 //
@@ -23,6 +25,8 @@
 
 #include "common/win32/gdi_owners.h"
 #include "common/win32/testing/bitmaps.h"
+#include "game/graphics/win32/mini_map.h"
+#include "game/graphics/win32/panel.h"
 #include "game/graphics/win32/scene.h"
 #include "game/graphics/win32/testing/recording_scene_host.h"
 #include "game/world/player_list.h"
@@ -35,6 +39,9 @@ constexpr double kCountDownStepMs = 1000;
 constexpr double kRebuildGoalMs = 50;
 constexpr double kJoinGoalMs = 10;
 constexpr double kMemoryGoalMiB = 100;
+constexpr double kMiniMapGoalShare = 0.20;
+// The mini map's client area in the game: dialog 113, 160 x 160 dialog units.
+constexpr int kMiniMapSide = 240;
 constexpr double kDrawIntervalMs = 33;
 constexpr int kPlayers = 20;
 constexpr int kShells = 200;
@@ -117,6 +124,67 @@ void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
   time("present (blit to the window)", [&] {
     BitBlt(windowDc.Get(), 0, 0, 760, 360, dc, 0, 0, SRCCOPY);
   });
+}
+
+// What the game's scene host does: the real panel; the mini map's repaint
+// is timed apart, as it happens in the mini map's own paint message.
+class PanelHost : public SceneHost {
+ public:
+  explicit PanelHost(const World& world) : world_(world) {}
+  void DrawHud(HDC dc) override { bkm::DrawHud(dc, world_, SessionState::kRunning); }
+  void RefreshWindowTitle() override {}
+  void InvalidateMiniMap() override {}
+
+ private:
+  const World& world_;
+};
+
+// The mini map's picture of the whole map, made again as each new map makes
+// it, against the count-down step it may delay.
+void PrintMiniMapRebuild(GraphicsState& g, const World& world, HWND miniWindow) {
+  std::vector<double> ms;
+  for (int run = 0; run < 5; ++run) {
+    const double start = NowMs();
+    RebuildMiniMapImage(miniWindow, g.miniMap, world.map, g.objectPictures);
+    ms.push_back(NowMs() - start);
+  }
+  const Figures m = Summarise(ms);
+  std::printf("RebuildMiniMapImage, %d x %d map with %zu objects into %d x %d: mean %.1f ms (best %.1f, worst %.1f)\n"
+              "  = %.1f %% of the 1,000 ms count-down step; goal under %.0f %%: %s\n",
+              world.map.width, world.map.height, world.map.objects.size(), kMiniMapSide, kMiniMapSide, m.mean, m.best,
+              m.worst, 100 * m.mean / kCountDownStepMs, 100 * kMiniMapGoalShare,
+              m.mean < kMiniMapGoalShare * kCountDownStepMs ? "met" : "NOT met");
+}
+
+// A frame as the game makes it while a battle runs: the battlefield with the
+// panel, presented, then the mini map's repaint (its buffer composed and
+// copied to its window).
+void PrintFrameWithPanelAndMiniMap(GraphicsState& g, World& world, HWND window, HWND miniWindow, int frames) {
+  PanelHost host(world);
+  world.players[0].sniperMode = 0;
+  std::vector<double> ms, miniMs;
+  for (int f = 0; f < frames; ++f) {
+    world.players[0].barrelAngle = static_cast<int16_t>(f % 360);
+    for (Shot& s : world.shots.slots) s.x += (f % 2 == 0) ? 1 : -1;
+    const double start = NowMs();
+    RedrawScene(g, window, world, {SessionState::kRunning, 0}, host);
+    const double mini = NowMs();
+    {
+      const WindowDc target(miniWindow);
+      const SelectedBitmap buffer(target.Get(), g.miniMap.buffer.Get());
+      ComposeMiniMap(buffer.Dc(), g.miniMap, world, SessionState::kRunning);
+      BitBlt(target.Get(), 0, 0, kMiniMapSide, kMiniMapSide, buffer.Dc(), 0, 0, SRCCOPY);
+    }
+    const double end = NowMs();
+    ms.push_back(end - start);
+    miniMs.push_back(end - mini);
+  }
+  const Figures fr = Summarise(ms), mm = Summarise(miniMs);
+  std::printf("RedrawScene with the panel and the mini map's repaint, normal view, 20 tanks, 200 shells, %d frames: "
+              "mean %.2f ms (best %.2f, worst %.2f; the mini map %.2f of it)\n"
+              "  = %.1f %% of the 33 ms draw interval; goal under 25 %%: %s\n",
+              frames, fr.mean, fr.best, fr.worst, mm.mean, 100 * fr.mean / kDrawIntervalMs,
+              fr.mean < 0.25 * kDrawIntervalMs ? "met" : "NOT met");
 }
 
 void SaveFrame(const GraphicsState& g, const std::string& path) {
@@ -291,14 +359,25 @@ int Run(int argc, char** argv) {
                 fr.mean < 0.25 * kDrawIntervalMs ? "met" : "NOT met");
   }
   PrintBreakdown(graphics, world, window, frames);
+
+  HWND miniWindow = CreateWindowExW(0, L"STATIC", L"mini map", WS_POPUP, 760, 0, kMiniMapSide, kMiniMapSide, nullptr,
+                                    nullptr, nullptr, nullptr);
+  graphics.miniMap.buffer = OwnedBitmap(CreateCompatibleBitmap(WindowDc(miniWindow).Get(), kMiniMapSide, kMiniMapSide));
+  graphics.miniMap.bufferSize = {kMiniMapSide, kMiniMapSide};
+  PrintMiniMapRebuild(graphics, world, miniWindow);
+  PrintFrameWithPanelAndMiniMap(graphics, world, window, miniWindow, frames);
   if (argc > 3) {
     const std::string folder = argv[3];
     world.players[0].sniperMode = 0;
     world.players[0].barrelAngle = 20;
     RedrawScene(graphics, window, world, {SessionState::kRunning, 0}, host);
     SaveFrame(graphics, folder + "\\grand_crowded.bmp");
+    std::printf("saved %s: %s\n", (folder + "\\grand_mini_map.bmp").c_str(),
+                testing::SaveBitmapFile(graphics.miniMap.buffer.Get(), folder + "\\grand_mini_map.bmp") ? "yes"
+                                                                                                     : "FAILED");
     SaveLoneBattle(graphics, window, host, folder);
   }
+  DestroyWindow(miniWindow);
   DestroyWindow(window);
   return 0;
 }

@@ -162,6 +162,8 @@ void ReleaseGraphics(GraphicsState& g) {
   g.barrelPictures.clear();
   g.backBuffer.Reset();
   g.backBufferSize = {0, 0};
+  g.miniMap.image.Reset();
+  g.miniMap.buffer.Reset();
 }
 
 void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth, int32_t viewHeight, bool centre) {

@@ -10,13 +10,14 @@
 #include "common/win32/gdi_owners.h"
 #include "common/win32/pictures.h"
 #include "game/graphics/graphics_resource_ids.h"
+#include "game/graphics/panel.h"
 #include "game/graphics/scene_geometry.h"
+#include "game/graphics/win32/mini_map.h"
 #include "game/graphics/win32/tank_sprites.h"
 #include "game/world/world.h"
 
 namespace bkm {
 
-constexpr int32_t kPanelWidth = 280;
 constexpr Colour kDarkening = 0xAAAAAA;  // each colour byte of the hidden part AND 0xAA
 
 // Everything the game draws with that outlives one drawing step. The shell
@@ -29,6 +30,7 @@ struct GraphicsState {
   TankPreview ownTankPreview;
   OwnedBitmap backBuffer;
   SIZE backBufferSize{0, 0};
+  MiniMapState miniMap;
 };
 
 // Releases the pictures, the sprites' frames and the back buffer now (at

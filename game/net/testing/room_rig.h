@@ -32,8 +32,10 @@ class RecordingRoomShell : public RoomSessionShell {
   void MapChanged() override { ++mapChanges; }
   void ShowConnectionLost() override { ++connectionLostBoxes; }
   void GameStateApplied() override { ++gameStates; }
+  void ShowChatLine(const ChatRecord& record) override { chatLines.push_back(record); }
 
   std::vector<SessionState> states;
+  std::vector<ChatRecord> chatLines;
   int repaints = 0, panelRedraws = 0, playerLists = 0, lobbyReports = 0, lobbyCloses = 0, layouts = 0,
       mapChanges = 0, connectionLostBoxes = 0, gameStates = 0;
 

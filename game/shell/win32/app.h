@@ -7,12 +7,15 @@
 
 #include "game/base/win32/error_reporting.h"
 #include "game/base/window_messages.h"
+#include "game/graphics/win32/mini_map.h"
 #include "game/graphics/win32/scene.h"
 #include "game/lobby/lobby_client.h"
 #include "game/lobby/win32/lobby_dialog.h"
 #include "game/lobby/win32/lobby_platform.h"
 #include "game/net/room_session.h"
+#include "game/net/win32/chat_windows.h"
 #include "game/net/win32/winsock_port.h"
+#include "game/session/win32/result_window.h"
 #include "game/shell/game_context.h"
 #include "game/shell/win32/app_ports.h"
 #include "game/shell/win32/session_shell.h"
@@ -22,13 +25,12 @@ namespace bkm {
 
 struct App;
 
-// What the scene asks of the application: the panel (black until the
-// heads-up display draws it), the title after a count-down frame, the mini
-// map's repaint.
+// What the scene asks of the application: the panel, the title after a
+// count-down frame, the mini map's repaint.
 class ShellSceneHost : public SceneHost {
  public:
   explicit ShellSceneHost(App& app) : app_(app) {}
-  void DrawHud(HDC) override {}
+  void DrawHud(HDC dc) override;
   void RefreshWindowTitle() override;
   void InvalidateMiniMap() override;
 
@@ -50,6 +52,18 @@ class ShellRoomHost : public RoomSessionShell {
   void LayOutView() override;
   void MapChanged() override;
   void ShowConnectionLost() override;
+  // To the chat list window.
+  void ShowChatLine(const ChatRecord& record) override;
+
+ private:
+  App& app_;
+};
+
+// The chat input's Enter: the line to the room and to the own chat list.
+class ShellChatInput : public ChatInputHost {
+ public:
+  explicit ShellChatInput(App& app) : app_(app) {}
+  void SubmitChatLine(std::string_view typed, ChatMode mode) override;
 
  private:
   App& app_;
@@ -106,6 +120,14 @@ struct App {
   // Pictures, sprites and the back buffer; released at shut-down.
   GraphicsState graphics;
   ShellSceneHost sceneHost{*this};
+
+  // The companion windows' state, their creation parameters.
+  MiniMapParts miniMap{graphics.miniMap, ctx.world, ctx.plain.session, graphics.objectPictures,
+                       [this] { sceneHost.RefreshWindowTitle(); }};
+  ResultWindow results{ctx.world, {}, {}};
+  ChatListParts chatList{ctx.world, ctx.plain.session};
+  ShellChatInput chatInputHost{*this};
+  ChatInput chatInput{chatInputHost};
 
   HWND MainWindow() const { return static_cast<HWND>(ctx.plain.mainWindow); }
   HINSTANCE Instance() const { return static_cast<HINSTANCE>(ctx.plain.instance); }

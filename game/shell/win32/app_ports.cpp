@@ -1,6 +1,7 @@
 #include "game/shell/win32/app_ports.h"
 
 #include "common/win32/wide_text.h"
+#include "game/graphics/win32/panel.h"
 #include "game/shell/win32/app.h"
 
 namespace bkm {
@@ -45,10 +46,18 @@ void ResetMainView(App& app, bool centre) {
 
 // --- What the scene asks ---------------------------------------------------
 
+void ShellSceneHost::DrawHud(HDC dc) { bkm::DrawHud(dc, app_.ctx.world, app_.ctx.plain.session.state); }
+
 void ShellSceneHost::RefreshWindowTitle() { RefreshTitle(app_); }
 
 void ShellSceneHost::InvalidateMiniMap() {
   if (app_.ctx.plain.miniMapWindow) InvalidateRect(static_cast<HWND>(app_.ctx.plain.miniMapWindow), nullptr, FALSE);
+}
+
+// --- Chat ------------------------------------------------------------------
+
+void ShellChatInput::SubmitChatLine(std::string_view typed, ChatMode mode) {
+  SubmitChatInput(app_.room.Chat(), typed, mode, app_.roomHost);
 }
 
 // --- What the room session asks --------------------------------------------
@@ -105,6 +114,10 @@ void ShellLobbyHost::JoinRoom(uint32_t hostAddress) { app_.room.JoinRoom(hostAdd
 void ShellRoomHost::LayOutView() {
   ResetMainView(app_, false);
   RefreshTitle(app_);
+}
+
+void ShellRoomHost::ShowChatLine(const ChatRecord& record) {
+  SendChatLine(static_cast<HWND>(app_.ctx.plain.chatListWindow), record);
 }
 
 void ShellRoomHost::MapChanged() {

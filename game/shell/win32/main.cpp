@@ -1,6 +1,7 @@
 // The entry point: start-up in its fixed order, the message loop, shut-down.
 #include <winsock2.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <mmsystem.h>
 
 #include <cstring>
@@ -62,31 +63,27 @@ bool CreateMainWindow(App& app) {
   return true;
 }
 
-INT_PTR CALLBACK CompanionDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
-  if (message == WM_CLOSE) {
-    ShowWindow(dialog, SW_HIDE);
-    return TRUE;
-  }
-  return message == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-// The five modeless windows, the lobby last; on a failure every window made so far is
-// destroyed, the main window last.
+// The five modeless windows: the main window's four companions, each with
+// its procedure and its state, then the lobby; on a failure every window made
+// so far is destroyed, the main window last.
 bool CreateCompanions(App& app) {
   struct Companion {
     int resource;
     WindowHandle* slot;
-    bool owned;
+    DLGPROC procedure;
+    void* state;
   };
   GamePlain& p = app.ctx.plain;
   const Companion companions[] = {
-      {IDD_MINIMAP, &p.miniMapWindow, true},     {IDD_RESULT, &p.resultWindow, true},
-      {IDD_CHAT_LIST, &p.chatListWindow, true},  {IDD_CHAT_INPUT, &p.chatInputWindow, true},
+      {IDD_MINIMAP, &p.miniMapWindow, MiniMapProc, &app.miniMap},
+      {IDD_RESULT, &p.resultWindow, ResultWindowProc, &app.results},
+      {IDD_CHAT_LIST, &p.chatListWindow, ChatListProc, &app.chatList},
+      {IDD_CHAT_INPUT, &p.chatInputWindow, ChatInputProc, &app.chatInput},
   };
   for (size_t i = 0; i < std::size(companions); ++i) {
     const Companion& c = companions[i];
-    HWND owner = c.owned ? app.MainWindow() : nullptr;
-    HWND w = CreateDialogParamW(app.Instance(), MAKEINTRESOURCEW(c.resource), owner, CompanionDialogProc, 0);
+    HWND w = CreateDialogParamW(app.Instance(), MAKEINTRESOURCEW(c.resource), app.MainWindow(), c.procedure,
+                                reinterpret_cast<LPARAM>(c.state));
     if (w == nullptr) {
       for (size_t j = i; j-- > 0;) DestroyWindow(static_cast<HWND>(*companions[j].slot));
       DestroyWindow(app.MainWindow());
@@ -154,6 +151,9 @@ int Run(HINSTANCE instance) {
 
   WSADATA wsa;
   WSAStartup(MAKEWORD(2, 0), &wsa);
+  // The result window's (and the lobby's) report list views.
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
 
   if (!CreateMainWindow(app)) return -1;
   if (!CreateCompanions(app)) return -1;

@@ -5,7 +5,7 @@
 #include <windowsx.h>
 #include <imm.h>
 
-#include "game/graphics/panel_geometry.h"
+#include "game/graphics/panel.h"
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
 #include "game/shell/win32/app_ports.h"

@@ -25,6 +25,12 @@
 //   bkmprobe rows TITLE ID                the lines of list view ID, one a line,
 //                                         its columns separated by tabs
 //   bkmprobe select TITLE ID ROW          selects line ROW of list view ID
+//   bkmprobe choose TITLE ID INDEX        chooses item INDEX of combo box ID as the
+//                                         user would (the dialog hears of it)
+//   bkmprobe lines TITLE ID               the strings of list box ID, one a line
+//   bkmprobe owned WINDOW TITLE           the handle of the window titled TITLE
+//                                         that WINDOW owns (a game's own companion)
+//   bkmprobe visible WINDOW               0 when the window is visible
 // A TITLE names the visible top-level window of that title if there is one.
 #include <windows.h>
 #include <commctrl.h>
@@ -85,29 +91,42 @@ BOOL CALLBACK PrintIfMessageText(HWND w, LPARAM found) {
   return FALSE;
 }
 
+// The first top-level window with this title of which `also` holds, or null.
 struct TitleSearch {
   const wchar_t* title;
+  bool (*also)(HWND w, HWND owner);
+  HWND owner;
   HWND found;
 };
 
-BOOL CALLBACK FindVisibleTitle(HWND w, LPARAM search) {
+BOOL CALLBACK FindTitled(HWND w, LPARAM search) {
   auto& s = *reinterpret_cast<TitleSearch*>(search);
   wchar_t text[512] = L"";
   GetWindowTextW(w, text, 512);
-  if (IsWindowVisible(w) && wcscmp(text, s.title) == 0) {
+  if (wcscmp(text, s.title) == 0 && s.also(w, s.owner)) {
     s.found = w;
     return FALSE;
   }
   return TRUE;
 }
 
+HWND FindTitled(const wchar_t* title, bool (*also)(HWND, HWND), HWND owner = nullptr) {
+  TitleSearch search{title, also, owner, nullptr};
+  EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // Two games each have their lobby dialog; the hidden one is not what a
 // person sees.
 HWND ByTitle(const wchar_t* title) {
   if (title[0] == L'#') return ByClass(title);
-  TitleSearch search{title, nullptr};
-  EnumWindows(FindVisibleTitle, reinterpret_cast<LPARAM>(&search));
-  return search.found ? search.found : FindWindowW(nullptr, title);
+  HWND visible = FindTitled(title, [](HWND w, HWND) { return IsWindowVisible(w) != FALSE; });
+  return visible ? visible : FindWindowW(nullptr, title);
+}
+
+// A game's own companion: the window of that title that `owner` owns.
+HWND OwnedBy(HWND owner, const wchar_t* title) {
+  return FindTitled(title, [](HWND w, HWND o) { return GetWindow(w, GW_OWNER) == o; }, owner);
 }
 
 // Memory in the process that owns a window, for the messages of common
@@ -232,6 +251,24 @@ int Fail(const char* what) {
   return 1;
 }
 
+// The strings of a list box; the system carries LB_GETTEXT across processes.
+void PrintLines(HWND list) {
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+    if (length < 0) continue;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    PrintUtf8(text.c_str());
+  }
+}
+
+int ChooseItem(HWND dialog, HWND combo, int index) {
+  if (SendMessageW(combo, CB_SETCURSEL, index, 0) == CB_ERR) return Fail("no such item");
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -261,6 +298,18 @@ int main() {
     if (!w || argc < 4) return Fail("usage: bkmprobe capture CLASS FILE");
     return CaptureClientArea(w, argv[3]) ? 0 : Fail("capture failed");
   }
+  if (verb == L"visible") {
+    HWND w = ByClass(argv[2]);
+    return w != nullptr && IsWindowVisible(w) ? 0 : 1;
+  }
+  if (verb == L"owned") {
+    HWND owner = ByClass(argv[2]);
+    if (!owner || argc < 4) return Fail("usage: bkmprobe owned WINDOW TITLE");
+    HWND found = OwnedBy(owner, argv[3]);
+    if (found == nullptr) return Fail("no such owned window");
+    std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(found)));
+    return 0;
+  }
   if (verb == L"title" || verb == L"command" || verb == L"close" || verb == L"focus") {
     HWND w = ByClass(argv[2]);
     if (!w) return Fail("no such window");
@@ -271,7 +320,7 @@ int main() {
     return 0;
   }
 
-  if (argc < 4) return Fail("usage: bkmprobe text|settext|click|client|rows|select TITLE ID");
+  if (argc < 4) return Fail("usage: bkmprobe text|settext|click|client|rows|select|choose|lines TITLE ID");
   HWND dialog = ByTitle(argv[2]);
   if (!dialog) return Fail("no such dialog");
   HWND control = _wtoi(argv[3]) == 0 ? dialog : GetDlgItem(dialog, _wtoi(argv[3]));
@@ -292,6 +341,10 @@ int main() {
     return PrintRows(control);
   } else if (verb == L"select" && argc > 4) {
     return SelectRow(control, _wtoi(argv[4]));
+  } else if (verb == L"choose" && argc > 4) {
+    return ChooseItem(dialog, control, _wtoi(argv[4]));
+  } else if (verb == L"lines") {
+    PrintLines(control);
   } else {
     return Fail("unknown verb");
   }

@@ -1,0 +1,60 @@
+#include "game/graphics/win32/panel.h"
+
+#include <string>
+
+#include "common/win32/gdi_owners.h"
+#include "common/win32/wide_text.h"
+#include "game/graphics/panel.h"
+
+namespace bkm {
+
+namespace {
+
+constexpr int kFontHeight = 16;
+
+OwnedFont PanelFont() {
+  return OwnedFont(CreateFontW(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_TT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, nullptr));
+}
+
+void TextAt(HDC dc, int32_t x, int32_t y, const std::string& text) {
+  const std::wstring wide = WideFromCp932(text.c_str());
+  TextOutW(dc, x, y, wide.c_str(), static_cast<int>(wide.size()));
+}
+
+void DrawRow(HDC dc, int32_t panelLeft, const PanelRow& row) {
+  const int32_t y = PanelRowTop(row.position);
+  const int saved = SaveDC(dc);
+  SetTextColor(dc, row.colour);
+  const OwnedBrush mark(CreateSolidBrush(TeamColour(row.team)));
+  if (mark) {
+    const Selection selected(dc, mark.Get());
+    Ellipse(dc, panelLeft + kPanelMarkLeft, y, panelLeft + kPanelMarkLeft + kPanelMarkSize, y + kPanelMarkSize);
+  }
+  TextAt(dc, panelLeft + kPanelTextLeft, y, row.text);
+  RestoreDC(dc, saved);
+}
+
+}  // namespace
+
+void DrawHud(HDC dc, const World& world, SessionState state) {
+  const OwnedFont font = PanelFont();
+  if (!font) return;
+  const int32_t left = world.setting.viewWidth, height = world.setting.viewHeight;
+  const RECT panel{left, 0, left + kPanelWidth, height};
+  FillRect(dc, &panel, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  FrameRect(dc, &panel, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = SetTextColor(dc, kPanelWhite);
+  const Selection selectedFont(dc, font.Get());
+  const PanelContent content = MakePanelContent(world, state);
+  for (const PanelStatusLine& line : content.status) {
+    TextAt(dc, left + kPanelStatusLeft, height - line.fromBottom, line.text);
+  }
+  for (const PanelRow& row : content.rows) DrawRow(dc, left, row);
+  SetTextColor(dc, oldColour);
+  SetBkMode(dc, oldMode);
+}
+
+}  // namespace bkm
