@@ -12,10 +12,10 @@
 namespace bkm {
 
 constexpr int32_t kMapImageChunk = 500;
-// Blocks of a map larger than any map the editor makes (10,000 x 10,000 is
-// 400 blocks); a map from a file or a host with more is not drawn, so that
-// absurd sizes cannot keep the program drawing for hours.
-constexpr int64_t kMaxMapImageChunks = 40'000;
+// Four times the blocks of the largest map the editor makes (10,000 x 10,000
+// is 400 blocks); a map from a file or a host with more is not drawn, so that
+// absurd sizes cannot keep the program drawing (a block takes about 1.3 ms).
+constexpr int64_t kMaxMapImageChunks = 1'600;
 
 struct MapImageFit {
   Rect rect;     // in the client area

@@ -50,8 +50,10 @@ TEST(MapImageChunks, MapsWithoutAreaOrOfAbsurdSizeDrawNothing) {
   ForEachMapImageChunk({0, 0, 100, 100}, 500, -1, counting);
   ForEachMapImageChunk({0, 0, 100, 100}, INT32_MAX, INT32_MAX, counting);
   EXPECT_EQ(count, 0);
-  ForEachMapImageChunk({0, 0, 100, 100}, 100'000, 100'000, counting);
-  EXPECT_EQ(count, 40'000) << "the largest map still drawn";
+  ForEachMapImageChunk({0, 0, 100, 100}, 20'001, 20'000, counting);
+  EXPECT_EQ(count, 0) << "one column more than the largest map drawn";
+  ForEachMapImageChunk({0, 0, 100, 100}, 20'000, 20'000, counting);
+  EXPECT_EQ(count, 1'600) << "the largest map still drawn";
 }
 
 }  // namespace

@@ -1,7 +1,16 @@
 // bkm-lobby: the lobby server of the game, e.g.
 //   bkm-lobby --port 2236 --db lobby.sqlite --http 8236
+//   bkm-lobby --config /etc/bkm-lobby.conf
+// SIGTERM and SIGINT stop it cleanly: every peer sees its connection closed
+// (the rooms' hosts see a closed lobby connection) and the counters are in
+// their database, which is closed last.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lobby-server/event_log.h"
@@ -9,13 +18,34 @@
 #include "lobby-server/server.h"
 #include "lobby-server/sqlite_visitor_store.h"
 
+namespace {
+
+// The stop signals, blocked in every thread (the server's threads inherit
+// the mask) and taken by one thread that asks the server to stop.
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace bkm::lobby;
   const ParsedOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.help) {
+    std::cout << Usage();
+    return 0;
+  }
   if (!options.error.empty()) {
-    std::cerr << "bkm-lobby: " << options.error << "\n";
+    std::cerr << "bkm-lobby: " << options.error << "\n" << "bkm-lobby: --help lists the options\n";
     return 2;
   }
+  const sigset_t stopSignals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
   EventLog log(&std::cerr);
   SqliteVisitorStore visitors(options.config.database);
   if (!visitors.Ok()) {
@@ -27,6 +57,19 @@ int main(int argc, char** argv) {
     std::cerr << "bkm-lobby: " << server.Error() << "\n";
     return 1;
   }
+  std::atomic<bool> finished{false}, signalled{false};
+  std::thread stopper([&] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    if (finished) return;
+    signalled = true;
+    log.Line(std::string("stopping on ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
+    server.Stop();
+  });
   server.Run();
+  // When the server ended by itself, the stopper still waits: wake it.
+  finished = true;
+  if (!signalled) pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
   return 0;
 }

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 namespace bkm::lobby {
 
@@ -22,45 +24,78 @@ bool ReadNumber(const std::string& text, Number& out, uint64_t lo, uint64_t hi) 
 struct Option {
   const char* name;
   std::function<bool(LobbyConfig&, const std::string&)> apply;
+  const char* help;
 };
 
 template <typename Number>
-Option NumberOption(const char* name, Number LobbyConfig::*field, uint64_t lo, uint64_t hi) {
-  return {name, [field, lo, hi](LobbyConfig& c, const std::string& v) { return ReadNumber(v, c.*field, lo, hi); }};
+Option NumberOption(const char* name, Number LobbyConfig::*field, uint64_t lo, uint64_t hi, const char* help) {
+  return {name, [field, lo, hi](LobbyConfig& c, const std::string& v) { return ReadNumber(v, c.*field, lo, hi); },
+          help};
 }
 
-Option TextOption(const char* name, std::string LobbyConfig::*field) {
-  return {name, [field](LobbyConfig& c, const std::string& v) {
+Option TextOption(const char* name, std::string LobbyConfig::*field, const char* help) {
+  return {name,
+          [field](LobbyConfig& c, const std::string& v) {
             c.*field = v;
             return !v.empty();
-          }};
+          },
+          help};
 }
 
 const std::vector<Option>& Options() {
   constexpr uint64_t kPort = std::numeric_limits<uint16_t>::max();
   constexpr uint64_t kHour = 3600 * 1000;
   static const std::vector<Option> options = {
-      NumberOption("--port", &LobbyConfig::port, 0, kPort),
-      NumberOption("--http", &LobbyConfig::httpPort, 0, kPort),
-      TextOption("--db", &LobbyConfig::database),
-      TextOption("--bind", &LobbyConfig::bindAddress),
-      NumberOption("--room-port", &LobbyConfig::roomPort, 1, kPort),
-      NumberOption("--probe-timeout-ms", &LobbyConfig::probeTimeoutMs, 1, 60000),
-      NumberOption("--max-connections", &LobbyConfig::maxConnections, 1, 1000000),
-      NumberOption("--max-per-address", &LobbyConfig::maxConnectionsPerAddress, 1, 1000000),
-      NumberOption("--max-rooms", &LobbyConfig::maxRooms, 1, 65000),
-      NumberOption("--handshake-timeout-ms", &LobbyConfig::handshakeTimeoutMs, 1, kHour),
-      NumberOption("--idle-timeout-ms", &LobbyConfig::idleTimeoutMs, 1, 24 * kHour),
+      NumberOption("--port", &LobbyConfig::port, 0, kPort, "the game's lobby port (2236; 0: any free port)"),
+      NumberOption("--http", &LobbyConfig::httpPort, 0, kPort, "the room list's web page and JSON (8236)"),
+      TextOption("--db", &LobbyConfig::database, "the visitor counters' SQLite file (lobby.sqlite)"),
+      TextOption("--bind", &LobbyConfig::bindAddress, "the address both ports listen on (0.0.0.0)"),
+      NumberOption("--room-port", &LobbyConfig::roomPort, 1, kPort, "where a registering host must answer (4913)"),
+      NumberOption("--probe-timeout-ms", &LobbyConfig::probeTimeoutMs, 1, 60000,
+                   "how long the connect back to a host may take (3000)"),
+      NumberOption("--max-connections", &LobbyConfig::maxConnections, 1, 1000000, "connections in all (5000)"),
+      NumberOption("--max-per-address", &LobbyConfig::maxConnectionsPerAddress, 1, 1000000,
+                   "connections from one address (16)"),
+      NumberOption("--max-rooms", &LobbyConfig::maxRooms, 1, 65000, "registered rooms (1000)"),
+      NumberOption("--handshake-timeout-ms", &LobbyConfig::handshakeTimeoutMs, 1, kHour,
+                   "time for a new peer to say its name (10000)"),
+      NumberOption("--idle-timeout-ms", &LobbyConfig::idleTimeoutMs, 1, 24 * kHour,
+                   "time a player without a room may stay silent (1800000)"),
   };
   return options;
 }
 
 }  // namespace
 
-ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
+ParsedOptions ParseOptions(const std::vector<std::string>& given) {
   ParsedOptions parsed;
+  std::vector<std::string> arguments = given;
+  // Each file read adds its settings in its place; a file that names
+  // itself, directly or not, would read for ever.
+  int filesRead = 0;
   for (size_t i = 0; i < arguments.size(); i += 2) {
-    const std::string& name = arguments[i];
+    const std::string name = arguments[i];
+    if (name == "--help") {
+      parsed.help = true;
+      return parsed;
+    }
+    if (i + 1 >= arguments.size()) {
+      parsed.error = name + " needs a value";
+      return parsed;
+    }
+    const std::string value = arguments[i + 1];
+    if (name == "--config") {
+      std::vector<std::string> fromFile;
+      if (++filesRead > 8 || !ReadConfigFile(value, fromFile, parsed.error)) {
+        if (parsed.error.empty()) parsed.error = "too many configuration files: " + value;
+        return parsed;
+      }
+      arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                      arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(i), fromFile.begin(), fromFile.end());
+      i -= 2;
+      continue;
+    }
     const Option* option = nullptr;
     for (const Option& o : Options()) {
       if (name == o.name) option = &o;
@@ -69,16 +104,53 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       parsed.error = "unknown option " + name;
       return parsed;
     }
-    if (i + 1 >= arguments.size()) {
-      parsed.error = name + " needs a value";
-      return parsed;
-    }
-    if (!option->apply(parsed.config, arguments[i + 1])) {
-      parsed.error = "bad value for " + name + ": " + arguments[i + 1];
+    if (!option->apply(parsed.config, value)) {
+      parsed.error = "bad value for " + name + ": " + value;
       return parsed;
     }
   }
   return parsed;
+}
+
+bool ReadConfigFile(const std::string& path, std::vector<std::string>& arguments, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    line = line.substr(0, line.find('#'));
+    for (char& c : line) {
+      if (c == '=') c = ' ';
+    }
+    std::istringstream words(line);
+    std::string name, value, extra;
+    if (!(words >> name)) continue;
+    if (!(words >> value) || (words >> extra)) {
+      error = path + ":" + std::to_string(number) + ": expected a name and one value";
+      return false;
+    }
+    arguments.push_back("--" + name);
+    arguments.push_back(value);
+  }
+  return true;
+}
+
+std::string Usage() {
+  std::string text =
+      "usage: bkm-lobby [--config FILE] [--name value ...]\n"
+      "The lobby server of the game: rooms register here and players find them.\n"
+      "A settings file holds the same settings, one `name value` per line; later\n"
+      "options override earlier ones. SIGTERM or SIGINT stops the server cleanly.\n\n"
+      "  --config FILE  settings from FILE (e.g. the sample bkm-lobby.conf)\n"
+      "  --help         this text\n";
+  for (const Option& o : Options()) {
+    std::string name = o.name;
+    name.resize(24, ' ');
+    text += "  " + name + " " + o.help + "\n";
+  }
+  return text;
 }
 
 }  // namespace bkm::lobby

@@ -12,10 +12,20 @@ namespace bkm::lobby {
 struct ParsedOptions {
   LobbyConfig config;
   std::string error;  // empty when the command line was understood
+  bool help = false;  // --help: print Usage() and do nothing else
 };
 
 // `--name value` pairs; every value is checked, and an unknown name or a bad
-// value gives an error naming it.
+// value gives an error naming it. `--config FILE` reads the file's settings
+// at that point of the command line, so that later options override them.
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
+
+// The settings of a configuration file: one `name value` or `name = value`
+// per line with the option names without their dashes; `#` starts a comment.
+// As command-line arguments, or an error naming the line.
+bool ReadConfigFile(const std::string& path, std::vector<std::string>& arguments, std::string& error);
+
+// What --help prints.
+std::string Usage();
 
 }  // namespace bkm::lobby

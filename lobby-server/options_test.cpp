@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 namespace bkm::lobby {
 namespace {
 
@@ -29,6 +33,64 @@ TEST(OptionsTest, BadCommandLinesAreNamed) {
       {{"--db", ""}, "bad value for --db: "},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseOptions(c.arguments).error, c.error);
+}
+
+std::string ConfigFile(const char* name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(OptionsTest, AConfigurationFileSetsWhatLaterOptionsMayOverride) {
+  const std::string path = ConfigFile("lobby.conf",
+                                      "# the lobby\n"
+                                      "port 2300\n"
+                                      "  db = /var/lib/lobby.sqlite   # in the state folder\n"
+                                      "\n"
+                                      "max-rooms=12\n");
+  ParsedOptions p = ParseOptions({"--http", "0", "--config", path, "--db", "here.sqlite"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.config.port, 2300);
+  EXPECT_EQ(p.config.httpPort, 0);
+  EXPECT_EQ(p.config.maxRooms, 12u);
+  EXPECT_EQ(p.config.database, "here.sqlite") << "an option after the file wins";
+  EXPECT_EQ(ParseOptions({"--db", "here.sqlite", "--config", path}).config.database, "/var/lib/lobby.sqlite");
+
+  // The sample that comes with the server names every default.
+  p = ParseOptions({"--config", BKM_LOBBY_SAMPLE_CONFIG});
+  ASSERT_EQ(p.error, "");
+  const LobbyConfig defaults;
+  EXPECT_EQ(p.config.port, defaults.port);
+  EXPECT_EQ(p.config.database, defaults.database);
+  EXPECT_EQ(p.config.idleTimeoutMs, defaults.idleTimeoutMs);
+}
+
+TEST(OptionsTest, BadConfigurationFilesAreNamed) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"port 2300 2301\n", "expected a name and one value"},
+      {"port\n", "expected a name and one value"},
+      {"colour red\n", "unknown option --colour"},
+      {"port 99999\n", "bad value for --port: 99999"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = ConfigFile("bad.conf", c.text);
+    EXPECT_NE(ParseOptions({"--config", path}).error.find(c.error), std::string::npos) << c.text;
+  }
+  EXPECT_EQ(ParseOptions({"--config", "/nonexistent/lobby.conf"}).error, "cannot read /nonexistent/lobby.conf");
+  // A file that reads itself ends instead of reading for ever.
+  const std::string self = ::testing::TempDir() + "self.conf";
+  ConfigFile("self.conf", "config " + self + "\n");
+  EXPECT_NE(ParseOptions({"--config", self}).error, "");
+}
+
+TEST(OptionsTest, HelpNamesEveryOption) {
+  EXPECT_TRUE(ParseOptions({"--port", "1", "--help"}).help);
+  const std::string usage = Usage();
+  for (const char* name : {"--config", "--port", "--http", "--db", "--bind", "--max-per-address", "--idle-timeout-ms"})
+    EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 
 }  // namespace

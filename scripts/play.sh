@@ -6,6 +6,10 @@
 #   scripts/play.sh                  the game (BKM.exe)
 #   scripts/play.sh --editor [MAP]   the map editor (BKMME.exe), on a map of the package or a path
 #   scripts/play.sh --no-build ...   from the package as it was last built
+#   scripts/play.sh --lobby-server [OPTIONS]
+#                                    the lobby server bkm-lobby on this machine (ports 2236 and
+#                                    8236, counters in out/lobby.sqlite; bkm-lobby --help lists
+#                                    the OPTIONS)
 #
 # On a desktop (DISPLAY set) the window opens there. Without a display it
 # starts a private display with a VNC server and a browser client and prints
@@ -23,7 +27,8 @@ while [ $# -gt 0 ]; do
   case $1 in
     --editor) program=BKMME.exe; shift; [ $# -gt 0 ] && [[ $1 != --* ]] && { args=("$1"); shift; } ;;
     --no-build) build=0; shift ;;
-    *) echo "usage: scripts/play.sh [--no-build] [--editor [MAP]]" >&2; exit 2 ;;
+    --lobby-server) shift; exec "$here/lib/lobby-server.sh" "$@" ;;
+    *) echo "usage: scripts/play.sh [--no-build] [--editor [MAP]] | --lobby-server [OPTIONS]" >&2; exit 2 ;;
   esac
 done
 
@@ -39,10 +44,12 @@ fi
 # A map given as a path of this machine reaches the editor as a Windows path.
 map_path=""
 [ ${#args[@]} -gt 0 ] && [ -f "${args[0]}" ] && map_path=$(realpath "${args[0]}")
-mkdir -p "$REPO/out"
+# BKM_PLAY_DIR: where the package is unpacked (out/ of the repository).
+out=${BKM_PLAY_DIR:-$REPO/out}
+mkdir -p "$out"
 # Over an earlier copy: the player's settings file and error log stay.
-unzip -o -q "$zip" -d "$REPO/out"
-cd "$REPO/out/Brakmor"
+unzip -o -q "$zip" -d "$out"
+cd "$out/Brakmor"
 
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=${WINEDEBUG:--all}
 [ -n "$map_path" ] && args=("$(winepath -w "$map_path")")
