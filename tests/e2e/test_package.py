@@ -71,8 +71,12 @@ class UnpackedWithAFreshPrefix(GameTestCase):
         os.environ["WINEPREFIX"] = prefix
         self.addCleanup(os.environ.__setitem__, "WINEPREFIX", outer)
         self.addCleanup(subprocess.run, ["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=prefix),
-                        capture_output=True)
-        subprocess.run(["wineboot", "-i"], check=True, capture_output=True, timeout=300)
+                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The prefix's own services start with the first program and live on
+        # with its server: their output must not be a pipe someone waits on.
+        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineboot", "-i"], check=True, timeout=300, **quiet)
+        subprocess.run(["wine", "cmd.exe", "/c", "exit"], timeout=120, **quiet)
 
         game = Game(played, "fresh-game")
         self.addCleanup(game.kill)
