@@ -56,12 +56,18 @@ def wait_until(condition, timeout=15.0, interval=0.05, what="condition"):
 
 
 def probe(*args, check=False):
-    """Runs bkmprobe; returns (exit code, stdout as text)."""
-    result = subprocess.run(["wine", PROBE, *map(str, args)], stdin=subprocess.DEVNULL,
-                            capture_output=True, timeout=30)
+    """Runs bkmprobe; returns (exit code, stdout as text). A step that must
+    succeed (`check`) fails with the probe's own reason on its standard error;
+    one that fails without a word is Wine's process start failing on a loaded
+    machine, and runs once more."""
+    for attempt in range(2 if check else 1):
+        result = subprocess.run(["wine", PROBE, *map(str, args)], stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=30)
+        if result.returncode == 0 or result.stderr or result.stdout:
+            break
     out = result.stdout.decode("utf-8", "replace").rstrip("\r\n")
     if check and result.returncode != 0:
-        raise AssertionError(f"bkmprobe {' '.join(map(str, args))} failed: "
+        raise AssertionError(f"bkmprobe {' '.join(map(str, args))} failed with {result.returncode}: "
                              f"{result.stderr.decode('utf-8', 'replace')}")
     return result.returncode, out
 
