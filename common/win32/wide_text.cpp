@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/shift_jis.h"
+
 namespace bkm {
 
 namespace {
@@ -38,17 +40,8 @@ std::string GetDlgItemTextCp932(HWND dialog, int id, size_t capacity) {
   std::vector<wchar_t> wide(capacity + 1, L'\0');
   GetDlgItemTextW(dialog, id, wide.data(), static_cast<int>(wide.size()));
   std::string text = Cp932FromWide(wide.data());
-  if (text.size() >= capacity) {
-    text.resize(capacity - 1);
-    // Never end inside a two-byte character.
-    size_t i = 0;
-    while (i < text.size()) {
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-      if (lead && i + 1 >= text.size()) { text.resize(i); break; }
-      i += lead ? 2 : 1;
-    }
-  }
+  // Never end inside a two-byte character.
+  if (text.size() >= capacity) text.resize(CutShiftJis(text, capacity - 1).size());
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/shift_jis.h"
 #include "game/net/message_kind.h"
 #include "game/world/world.h"
 

@@ -23,8 +23,6 @@ const char* StateText(uint32_t state) {
 
 constexpr size_t kMaxComparedBytes = 1024;
 
-bool IsShiftJisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 }  // namespace
 
 bool LobbyRoomList::Append(const LobbyRoomEntry& entry) {
@@ -81,17 +79,6 @@ std::string CounterLine(const LobbyCounters& c) {
 
 std::string RoomInformation(const LobbyRoomEntry& entry) {
   return "[COMMENT]\r\n" + FieldString(entry.comment, sizeof entry.comment);
-}
-
-std::string_view CutShiftJis(std::string_view text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t end = 0;
-  while (end < limit) {
-    const size_t step = IsShiftJisLead(static_cast<uint8_t>(text[end])) ? 2 : 1;
-    if (end + step > limit) break;
-    end += step;
-  }
-  return text.substr(0, end);
 }
 
 }  // namespace bkm

@@ -59,7 +59,4 @@ std::string CounterLine(const LobbyCounters& counters);
 // The room information box for a room: its comment under a heading.
 std::string RoomInformation(const LobbyRoomEntry& entry);
 
-// `text` cut to at most `limit` bytes without splitting a Shift-JIS character.
-std::string_view CutShiftJis(std::string_view text, size_t limit);
-
 }  // namespace bkm

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "common/shift_jis.h"
+
 namespace bkm {
 namespace {
 

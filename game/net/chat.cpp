@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/shift_jis.h"
 #include "game/net/connection_table.h"
 #include "game/net/message_kind.h"
 #include "game/net/wire.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr const char* kEverybodyButton = "全体(&C)";
 constexpr const char* kTeamButton = "チーム(&C)";
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 bool Addressed(uint8_t team, const Player& p) { return team == kChatEverybody || p.team == team; }
 
@@ -48,21 +47,11 @@ bool SpeaksForItself(const ChatRoom& room, SocketHandle from, uint16_t speaker) 
 
 }  // namespace
 
-std::string_view CutOnCharacter(std::string_view text, size_t maxBytes) {
-  size_t end = 0;
-  while (end < text.size()) {
-    const size_t width = IsLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
-    if (end + width > std::min(maxBytes, text.size())) break;
-    end += width;
-  }
-  return text.substr(0, end);
-}
-
 ChatRecord MakeChatRecord(uint16_t speaker, uint8_t team, std::string_view text) {
   ChatRecord r;
   r.speaker = speaker;
   r.team = team;
-  const std::string_view fits = CutOnCharacter(text, kMaxChatBytes);
+  const std::string_view fits = CutShiftJis(text, kMaxChatBytes);
   std::memcpy(r.text, fits.data(), fits.size());
   return r;
 }

@@ -32,9 +32,6 @@ struct ChatRecord {
 // A record of this text, cut on a character boundary to what fits.
 ChatRecord MakeChatRecord(uint16_t speaker, uint8_t team, std::string_view text);
 
-// The longest start of a Shift-JIS text of at most `maxBytes` bytes that
-// ends on a character boundary: never half of a double-byte character.
-std::string_view CutOnCharacter(std::string_view text, size_t maxBytes);
 
 // The chat input's mode: to everybody or to the own team.
 enum class ChatMode : uint8_t { kEverybody = 0, kTeam = 1 };

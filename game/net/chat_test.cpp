@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common/bytes.h"
+#include "common/shift_jis.h"
 #include "game/net/connection_table.h"
 #include "game/net/message_kind.h"
 #include "game/net/testing/fake_socket_port.h"
@@ -313,7 +314,7 @@ TEST(ChatText, LinesAreCutOnACharacterBoundary) {
       {"a\x82", 10, "a"},  // a lead byte without its second byte is no character
       {"", 5, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(CutOnCharacter(c.text, c.max), c.cut) << c.text.size() << " into " << c.max;
+  for (const Case& c : cases) EXPECT_EQ(CutShiftJis(c.text, c.max), c.cut) << c.text.size() << " into " << c.max;
 
   // 150 double-byte characters typed: 127 of them fit the 255 bytes.
   std::string typed;

@@ -11,24 +11,9 @@
 #include <cerrno>
 #include <vector>
 
-namespace bkm::testing {
+#include "game/net/errno_errors.h"
 
-int WinsockError(int e) {
-  switch (e) {
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-    case EINPROGRESS: return kWouldBlock;
-    case ECONNREFUSED: return kConnectionRefused;
-    case EHOSTUNREACH: return kHostUnreachable;
-    case EADDRINUSE: return 10048;
-    case ECONNRESET: return 10054;
-    case ENOTCONN: return 10057;
-    case EBADF: return 10038;
-    default: return 10000 + e;
-  }
-}
+namespace bkm::testing {
 
 namespace {
 
@@ -45,7 +30,7 @@ sockaddr_in ToSockaddr(const SocketAddress& a) {
 }  // namespace
 
 bool PosixSocketPort::Fail() {
-  lastError_ = WinsockError(errno);
+  lastError_ = WinsockErrorOfErrno(errno);
   return false;
 }
 
@@ -175,7 +160,7 @@ bool PosixSocketPort::PollOnce(int timeoutMs) {
       socklen_t length = sizeof error;
       getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &length);
       w.connecting = false;
-      if (w.events & kSocketConnect) Report(s, kSocketConnect, error ? WinsockError(error) : 0);
+      if (w.events & kSocketConnect) Report(s, kSocketConnect, error ? WinsockErrorOfErrno(error) : 0);
       continue;
     }
     if (p.revents & POLLIN) {

@@ -55,7 +55,4 @@ class PosixSocketPort : public SocketPort {
   int lastError_ = 0;
 };
 
-// Windows Sockets number of a POSIX errno value.
-int WinsockError(int posixErrno);
-
 }  // namespace bkm::testing

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "game/net/errno_errors.h"
+
 namespace bkm::bot {
 
 namespace {
@@ -21,23 +23,8 @@ int Fd(SocketHandle s) { return static_cast<int>(s); }
 
 int lastError = 0;
 
-int WinsockError(int e) {
-  switch (e) {
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-    case EINPROGRESS: return kWouldBlock;
-    case ECONNREFUSED: return kConnectionRefused;
-    case EHOSTUNREACH: return kHostUnreachable;
-    case ECONNRESET: return 10054;
-    case ETIMEDOUT: return 10060;
-    default: return 10000 + e;
-  }
-}
-
 bool Fail() {
-  lastError = WinsockError(errno);
+  lastError = WinsockErrorOfErrno(errno);
   return false;
 }
 
@@ -104,7 +91,7 @@ int ConnectError(SocketHandle s) {
   int error = 0;
   socklen_t length = sizeof error;
   getsockopt(Fd(s), SOL_SOCKET, SO_ERROR, &error, &length);
-  return error == 0 ? 0 : WinsockError(error);
+  return error == 0 ? 0 : WinsockErrorOfErrno(error);
 }
 
 int LastSocketError() { return lastError; }
