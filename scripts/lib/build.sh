@@ -3,7 +3,8 @@
 #   build_preset PRESET [extra cmake arguments...]
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-JOBS=$(nproc 2>/dev/null || echo 2)
+# BKM_JOBS caps the parallel jobs where several builds share one machine.
+JOBS=${BKM_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 build_preset() {
   local preset=$1
