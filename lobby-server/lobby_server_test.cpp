@@ -133,7 +133,7 @@ TEST_F(LobbyServerTest, AReachableHostsRoomIsListedWithoutItsPasswords) {
       EXPECT_EQ(c.rooms, 2);
       EXPECT_EQ(c.connections, 4);
       EXPECT_EQ(c.lobbyPlayers, 2) << "the hosts are in their rooms";
-      EXPECT_EQ(c.today, 4u);
+      EXPECT_EQ(c.today, 1u) << "four connections of one address are one visitor";
     }
   }
   EXPECT_FALSE(Contains(everything, "secret"));
@@ -217,16 +217,19 @@ TEST(LobbyServerRestart, TheVisitorCountersSurviveARestart) {
   {
     TestServer first(TestServer::Config(roomPort.Port()), database);
     ASSERT_TRUE(first.Bound());
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Player(first.Port())->RequestList().ok);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Player(first.Port(), "p", i + 1)->RequestList().ok);
   }
   TestServer second(TestServer::Config(roomPort.Port()), database);
   ASSERT_TRUE(second.Bound());
-  const auto listing = Player(second.Port())->RequestList();
+  auto again = Player(second.Port(), "again", 1);
+  ASSERT_TRUE(again->RequestList().ok) << "seen today already";
+  const auto listing = Player(second.Port(), "p", 4)->RequestList();
   ASSERT_TRUE(listing.ok);
   EXPECT_EQ(listing.counters.today, 4u);
   EXPECT_EQ(listing.counters.thisMonth, 4u);
   EXPECT_EQ(listing.counters.thisYear, 4u);
-  EXPECT_EQ(listing.counters.connections, 1);
+  EXPECT_EQ(listing.counters.connections, 2);
+  EXPECT_EQ(listing.counters.lobbyPlayers, 2);
 }
 
 TEST(LobbyServerLoad, AThousandPlayersAskForTheListAtOnce) {
@@ -320,7 +323,7 @@ TEST_F(LobbyServerTest, PeersThatBreakTheProtocolAreClosed) {
     bool identify;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"a request before the name", false, frame(CK_LOBBY_ROOM_LIST, {})},
+      {"a room setting before the name", false, frame(CK_LOBBY_ROOM_SETTING, Body(sizeof(RoomSetting)))},
       {"a bad checksum", true, badChecksum},
       {"a frame too long", true, tooLong},
       {"a kind the game never sends", true, frame(CK_GAME_STATE, {})},

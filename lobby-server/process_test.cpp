@@ -120,7 +120,7 @@ TEST(LobbyProcess, SigtermEndsItWithinASecondWithConnectionsClosedAndCountersSav
   uint32_t allowed = 0;
   ASSERT_TRUE(verdict && ReadLobbyVerdict(verdict->body, allowed));
   ASSERT_EQ(allowed, 1u) << "the room is registered";
-  LobbyPeer player(port);
+  LobbyPeer player(port, 2);
   ASSERT_TRUE(player.Identify("player"));
   ASSERT_TRUE(player.RequestList().ok);
 

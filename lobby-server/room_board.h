@@ -22,6 +22,16 @@ struct PublicRoom {
   bool locked = false;  // the room asks for an entry password
 };
 
+// The counters the game's lobby window shows.
+struct PublicCounters {
+  uint32_t rooms = 0;
+  uint32_t connections = 0;
+  uint32_t inLobby = 0;
+  uint32_t today = 0;
+  uint32_t thisMonth = 0;
+  uint32_t thisYear = 0;
+};
+
 using RoomSnapshot = std::shared_ptr<const std::vector<PublicRoom>>;
 
 class RoomBoard {
@@ -34,10 +44,14 @@ class RoomBoard {
   RoomSnapshot rooms_ = std::make_shared<const std::vector<PublicRoom>>();
 };
 
+// A list state (1-3) in words, as the JSON and the log show it; "" for others.
+const char* StateName(uint32_t state);
+
 // The room list as JSON (UTF-8): {"rooms": [{"name", "comment", "creator",
-// "players", "maxPlayers", "state", "locked"}]}.
-std::string RoomsJson(const std::vector<PublicRoom>& rooms);
+// "players", "maxPlayers", "state", "locked"}], "counters": {"rooms",
+// "connections", "inLobby", "today", "thisMonth", "thisYear"}}.
+std::string RoomsJson(const std::vector<PublicRoom>& rooms, const PublicCounters& counters);
 // The same as a read-only HTML page.
-std::string RoomsPage(const std::vector<PublicRoom>& rooms);
+std::string RoomsPage(const std::vector<PublicRoom>& rooms, const PublicCounters& counters);
 
 }  // namespace bkm::lobby

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -79,6 +80,11 @@ class TestServer {
     c.roomPort = roomPort;
     c.probeTimeoutMs = 1000;
     c.listIntervalMs = 0;
+    // Most tests play many hosts and players from 127.0.0.1; the attack
+    // tests set these limits back to what a lobby uses.
+    c.maxRoomsPerAddress = 1000;
+    c.connectsPerSecond = 1000000;
+    c.connectsBurst = 1000000;
     return c;
   }
 
@@ -96,6 +102,17 @@ class TestServer {
   }
 
   bool Bound() const { return bound_; }
+  // Runs `f` on the server's thread and waits for it, so that it sees the
+  // server between two of its events.
+  template <typename F>
+  void OnServerThread(F f) {
+    std::promise<void> done;
+    server_->Post([&] {
+      f(*server_);
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
   uint16_t Port() const { return server_->Port(); }
   uint16_t HttpPort() const { return server_->HttpPort(); }
 
