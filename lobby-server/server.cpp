@@ -1,5 +1,9 @@
 #include "lobby-server/server.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -45,7 +49,9 @@ LobbyServer::LobbyServer(const LobbyConfig& config, VisitorStore& visitors, Even
       lobby_(config_, visitors, log, *this, board_, metrics_),
       web_(io_, config_, board_, *this, metrics_, log) {}
 
-LobbyServer::~LobbyServer() = default;
+LobbyServer::~LobbyServer() {
+  if (spare_ >= 0) close(spare_);
+}
 
 bool LobbyServer::Bind() {
   asio::error_code ec;
@@ -64,6 +70,8 @@ bool LobbyServer::Bind() {
     return false;
   }
   port_ = acceptor_.local_endpoint().port();
+  acceptor_.non_blocking(true, ec);
+  spare_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (!web_.Bind(config_.bindAddress, config_.httpPort)) {
     error_ = "cannot listen on " + config_.bindAddress + ":" + std::to_string(config_.httpPort) + " for the web page";
     return false;
@@ -125,8 +133,20 @@ void LobbyServer::Accept() {
 
 // Out of descriptors (or another failure of the system's): accepting again
 // at once would fail again at once, for ever.
+// The spare descriptor, given up here, lets the waiting peer be told no (its
+// connection closed at once) and leaves a little room for the rest of the
+// process while accepting rests; it is taken again before accepting resumes.
 void LobbyServer::PauseAccepting(const asio::error_code& ec) {
   ++metrics_.acceptFailures;
+  if (spare_ >= 0) {
+    close(spare_);
+    spare_ = -1;
+    const int refused = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (refused >= 0) {
+      close(refused);
+      ++metrics_.connectionsRefused["no descriptors"];
+    }
+  }
   if (!acceptFailureLogged_) {
     log_.Line("accept failed (logged once until it works again), pausing " + std::to_string(config_.acceptPauseMs) +
               " ms: " + ec.message());
@@ -134,7 +154,9 @@ void LobbyServer::PauseAccepting(const asio::error_code& ec) {
   }
   acceptPause_.expires_after(std::chrono::milliseconds(config_.acceptPauseMs));
   acceptPause_.async_wait([this](const asio::error_code& e) {
-    if (!e && acceptor_.is_open()) Accept();
+    if (e || !acceptor_.is_open()) return;
+    if (spare_ < 0) spare_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Accept();
   });
 }
 

@@ -46,6 +46,7 @@ class LobbyServer : private LobbyTransport, private WebSource {
   void Stop();
 
   const RoomBoard& Board() const { return board_; }
+  const LobbyMetrics& Metrics() const { return metrics_; }
   // Runs `f` on the server's thread.
   void Post(std::function<void()> f) { asio::post(io_, std::move(f)); }
   // What waits to be sent, counted once however many queues share it.
@@ -127,6 +128,7 @@ class LobbyServer : private LobbyTransport, private WebSource {
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer sweep_, tick_, acceptPause_;
   bool acceptFailureLogged_ = false;
+  int spare_ = -1;  // a descriptor held back for when there are none
   // Shared buffers alive, counted by their own deleters (which may run after
   // the server's other members are gone).
   std::shared_ptr<size_t> sharedBytes_ = std::make_shared<size_t>(0);

@@ -15,6 +15,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -24,16 +25,17 @@
 
 namespace bkm::lobby::testing {
 
-// Bound to a port of the system's choice on 127.0.0.1; listening (and
-// taking each connection as a host's room does, here by closing it at once)
-// or not.
+// Bound to a port of the system's choice (or `port`) on 127.0.0.`at`;
+// listening (and taking each connection as a host's room does, here by
+// closing it at once) or not.
 class RoomPort {
  public:
-  explicit RoomPort(bool listening) {
+  explicit RoomPort(bool listening, int at = 1, uint16_t port = 0) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in in{};
     in.sin_family = AF_INET;
-    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    in.sin_addr.s_addr = htonl(0x7F000000u | static_cast<uint32_t>(at));
+    in.sin_port = htons(port);
     bind(fd_, reinterpret_cast<sockaddr*>(&in), sizeof in);
     socklen_t size = sizeof in;
     getsockname(fd_, reinterpret_cast<sockaddr*>(&in), &size);
@@ -89,7 +91,7 @@ class TestServer {
   }
 
   TestServer(const LobbyConfig& config, const std::string& database)
-      : log_(std::getenv("BKM_LOBBY_TEST_LOG") ? &std::cerr : nullptr), store_(database) {
+      : log_(std::getenv("BKM_LOBBY_TEST_LOG") ? &std::cerr : &logText_), store_(database) {
     server_ = std::make_unique<LobbyServer>(config, store_, log_);
     bound_ = store_.Ok() && server_->Bind();
     if (bound_) thread_ = std::thread([this] { server_->Run(); });
@@ -102,6 +104,12 @@ class TestServer {
   }
 
   bool Bound() const { return bound_; }
+  // What it logged so far (nothing when the log goes to standard error).
+  std::string Log() {
+    std::string text;
+    OnServerThread([&](LobbyServer&) { text = logText_.str(); });
+    return text;
+  }
   // Runs `f` on the server's thread and waits for it, so that it sees the
   // server between two of its events.
   template <typename F>
@@ -117,6 +125,7 @@ class TestServer {
   uint16_t HttpPort() const { return server_->HttpPort(); }
 
  private:
+  std::ostringstream logText_;
   EventLog log_;
   SqliteVisitorStore store_;
   std::unique_ptr<LobbyServer> server_;
