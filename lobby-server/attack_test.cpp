@@ -147,12 +147,13 @@ TEST_F(AttackTest, AManyRangeRequestGetsOneWholeAnswer) {
   ASSERT_TRUE(host);
   const std::string whole = Http(server.HttpPort(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
   ASSERT_NE(whole.find("200 OK"), std::string::npos) << whole;
-  std::string ranges = "bytes=0-0";
-  for (int i = 1; i < 2000; ++i) ranges += ",0-" + std::to_string(i % 50);
+  // 6 KB of ranges, each the page's last byte.
+  std::string ranges = "bytes=-1";
+  for (int i = 1; i < 2000; ++i) ranges += ",-1";
   for (const char* path : {"/", "/rooms.json"}) {
     const std::string answer =
         Http(server.HttpPort(), std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\nRange: " + ranges + "\r\n\r\n");
-    EXPECT_NE(answer.find("HTTP/1.1 "), std::string::npos) << path;
+    EXPECT_NE(answer.find("HTTP/1.1 200 OK"), std::string::npos) << path;
     EXPECT_EQ(answer.find("multipart/byteranges"), std::string::npos) << path;
     EXPECT_LT(answer.size(), whole.size() + 4096) << path << ": no larger than the whole page";
   }
