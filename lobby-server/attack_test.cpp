@@ -27,7 +27,11 @@ namespace {
 
 using testing::LobbyPeer;
 using testing::RoomPort;
+using testing::EntryAnswer;
+using testing::EntryBody;
+using testing::StateBody;
 using testing::TestServer;
+using testing::Verdict;
 
 std::string TempDatabase(const char* name) {
   const std::string path = ::testing::TempDir() + "/attack-" + name + "-" + std::to_string(getpid()) + ".sqlite";
@@ -54,31 +58,9 @@ RoomSetting Setting(const char* name, const char* password, uint16_t maxIn = 8) 
   return s;
 }
 
-std::optional<uint32_t> Verdict(LobbyPeer& peer, int timeoutMs = 5000) {
-  std::optional<testing::Frame> f = peer.NextOf(CK_LOBBY_REGISTER, timeoutMs);
-  uint32_t verdict = 0;
-  if (!f || !ReadLobbyVerdict(f->body, verdict)) return std::nullopt;
-  return verdict;
-}
 
-std::optional<LobbyEntryAnswer> EntryAnswer(LobbyPeer& peer, int timeoutMs = 5000) {
-  std::optional<testing::Frame> f = peer.NextOf(CK_LOBBY_ENTRY, timeoutMs);
-  LobbyEntryAnswer answer;
-  if (!f || !ReadLobbyEntryAnswer(f->body, answer)) return std::nullopt;
-  return answer;
-}
 
-Body Entry(uint16_t room, const char* password) {
-  Body b;
-  BuildLobbyEntryRequest(b, room, password);
-  return b;
-}
 
-Body State(uint16_t players, uint32_t state) {
-  Body b;
-  BuildLobbyRoomState(b, players, state);
-  return b;
-}
 
 // A host of 127.0.0.`from` that registers and sends its setting; nothing
 // when the lobby refuses it.
@@ -88,7 +70,7 @@ std::unique_ptr<LobbyPeer> Host(uint16_t port, const RoomSetting& setting, int f
   Body body;
   BuildLobbyRoomSetting(body, setting);
   host->Send(CK_LOBBY_ROOM_SETTING, body);
-  host->Send(CK_LOBBY_ROOM_STATE, State(1, 1));
+  host->Send(CK_LOBBY_ROOM_STATE, StateBody(1, 1));
   return host;
 }
 
@@ -203,7 +185,7 @@ TEST_F(AttackTest, NonReadingPeersShareOneEncodedList) {
   // Settings and states in a burst are encoded at most once a rebuild interval.
   const auto start = std::chrono::steady_clock::now();
   for (int round = 0; round < 3; ++round) {
-    for (auto& host : hosts) host->Send(CK_LOBBY_ROOM_STATE, State(static_cast<uint16_t>(round + 2), 1));
+    for (auto& host : hosts) host->Send(CK_LOBBY_ROOM_STATE, StateBody(static_cast<uint16_t>(round + 2), 1));
   }
   ASSERT_EQ(honest->RequestList().rooms.at(99).players, 4) << "the list shows the last state";
   const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -228,7 +210,7 @@ TEST_F(AttackTest, EntryPasswordGuessingIsLimitedPerAddressAndRoom) {
   for (int guess = 0; guess < 12; ++guess) {
     // The right password among the guesses, after the limit.
     const std::string password = guess == 8 ? "4913" : std::to_string(1000 + guess);
-    guesser->Send(CK_LOBBY_ENTRY, Entry(room, password.c_str()));
+    guesser->Send(CK_LOBBY_ENTRY, EntryBody(room, password.c_str()));
     auto answer = EntryAnswer(*guesser);
     ASSERT_TRUE(answer) << guess;
     refused += answer->allowed == 0 ? 1 : 0;
@@ -238,7 +220,7 @@ TEST_F(AttackTest, EntryPasswordGuessingIsLimitedPerAddressAndRoom) {
   EXPECT_EQ(Count(server, "entries", "too many wrong passwords"), 7u);
 
   auto honest = Player(server.Port(), 3);
-  honest->Send(CK_LOBBY_ENTRY, Entry(room, "4913"));
+  honest->Send(CK_LOBBY_ENTRY, EntryBody(room, "4913"));
   auto answer = EntryAnswer(*honest);
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->allowed, 1u) << "another address is never locked out";
@@ -387,7 +369,7 @@ TEST_F(AttackTest, EarlyRequestsAreAnsweredAndPeerTextIsEscapedInTheLog) {
   LobbyPeer early(server.Port(), 3);
   ASSERT_TRUE(early.Next());  // the version
   ASSERT_TRUE(early.Send(CK_LOBBY_ROOM_LIST));
-  ASSERT_TRUE(early.Send(CK_LOBBY_ENTRY, Entry(room, "")));
+  ASSERT_TRUE(early.Send(CK_LOBBY_ENTRY, EntryBody(room, "")));
   Body name;
   BuildSendName(name, "early\x1b[31m\n", "");
   ASSERT_TRUE(early.Send(CK_SEND_NAME, name));
@@ -414,19 +396,19 @@ TEST_F(AttackTest, ReservationsAreAdmittedOnlyIntoFreeSeats) {
   ASSERT_TRUE(server.Bound());
   auto host = Host(server.Port(), Setting("two seats", "", 2));
   ASSERT_TRUE(host);
-  host->Send(CK_LOBBY_ROOM_STATE, State(1, 3));  // in battle, one seat free
+  host->Send(CK_LOBBY_ROOM_STATE, StateBody(1, 3));  // in battle, one seat free
   const uint16_t room = OnlyRoom(*Player(server.Port(), 2));
   std::vector<std::unique_ptr<LobbyPeer>> waiting;
   int reserved = 0;
   for (int i = 0; i < 12; ++i) {
     waiting.push_back(Player(server.Port(), 10 + i));
-    waiting.back()->Send(CK_LOBBY_ENTRY, Entry(room, ""));
+    waiting.back()->Send(CK_LOBBY_ENTRY, EntryBody(room, ""));
     auto answer = EntryAnswer(*waiting.back());
     ASSERT_TRUE(answer);
     reserved += answer->allowed == 1 && answer->hostAddress == 0 ? 1 : 0;
   }
   EXPECT_EQ(reserved, 1) << "one seat, one reservation";
-  host->Send(CK_LOBBY_ROOM_STATE, State(1, 4));  // the result screen
+  host->Send(CK_LOBBY_ROOM_STATE, StateBody(1, 4));  // the result screen
   auto admitted = EntryAnswer(*waiting[0]);
   ASSERT_TRUE(admitted);
   EXPECT_EQ(admitted->hostAddress, testing::Loopback(1));

@@ -264,6 +264,20 @@ void Lobby::RefuseRegistration(PeerId id, const Peer& peer, const std::string& r
   transport_.Send(id, CK_LOBBY_REGISTER, verdict);
 }
 
+// A full lobby, or an address that has its room: asked before the connect
+// back and again after it.
+bool Lobby::RefusedForRooms(PeerId id, const Peer& peer) {
+  if (rooms_.size() >= config_.maxRooms) {
+    RefuseRegistration(id, peer, "lobby full", "the lobby is full (" + std::to_string(rooms_.size()) + " rooms)");
+    return true;
+  }
+  if (RoomsOf(peer.address) >= config_.maxRoomsPerAddress) {
+    RefuseRegistration(id, peer, "address has a room", "its address has a room already");
+    return true;
+  }
+  return false;
+}
+
 void Lobby::OnRegister(PeerId id, Peer& peer) {
   if (peer.room != 0) {
     Body verdict;
@@ -272,14 +286,7 @@ void Lobby::OnRegister(PeerId id, Peer& peer) {
     return;
   }
   if (peer.probing) return;
-  if (rooms_.size() >= config_.maxRooms) {
-    RefuseRegistration(id, peer, "lobby full", "the lobby is full (" + std::to_string(rooms_.size()) + " rooms)");
-    return;
-  }
-  if (roomsByAddress_[peer.address] >= config_.maxRoomsPerAddress) {
-    RefuseRegistration(id, peer, "address has a room", "its address has a room already");
-    return;
-  }
+  if (RefusedForRooms(id, peer)) return;
   if (probingAddresses_.count(peer.address) != 0) {
     RefuseRegistration(id, peer, "address being checked", "a connect back to its address is under way");
     return;
@@ -303,14 +310,7 @@ void Lobby::OnProbeResult(PeerId id, bool reachable) {
     RefuseRegistration(id, peer, "unreachable", "port " + std::to_string(config_.roomPort) + " not reachable");
     return;
   }
-  if (rooms_.size() >= config_.maxRooms) {
-    RefuseRegistration(id, peer, "lobby full", "the lobby is full (" + std::to_string(rooms_.size()) + " rooms)");
-    return;
-  }
-  if (roomsByAddress_[peer.address] >= config_.maxRoomsPerAddress) {
-    RefuseRegistration(id, peer, "address has a room", "its address has a room already");
-    return;
-  }
+  if (RefusedForRooms(id, peer)) return;  // taken while the connect back ran
   const uint16_t roomId = NewRoomId();
   Room& room = rooms_[roomId];
   room.host = id;
@@ -323,6 +323,11 @@ void Lobby::OnProbeResult(PeerId id, bool reachable) {
   Body verdict;
   BuildLobbyVerdict(verdict, kAccepted);
   transport_.Send(id, CK_LOBBY_REGISTER, verdict);
+}
+
+size_t Lobby::RoomsOf(uint32_t address) const {
+  auto it = roomsByAddress_.find(address);
+  return it == roomsByAddress_.end() ? 0 : it->second;
 }
 
 uint16_t Lobby::NewRoomId() {

@@ -111,6 +111,7 @@ class Lobby {
   void SendList(PeerId id);
   void RebuildList();
   void OnRegister(PeerId id, Peer& peer);
+  bool RefusedForRooms(PeerId id, const Peer& peer);
   void RefuseRegistration(PeerId id, const Peer& peer, const std::string& reason, const std::string& why);
   bool LockedOut(uint32_t address, uint16_t room);
   void CountWrongEntry(uint32_t address, uint16_t room);
@@ -122,6 +123,7 @@ class Lobby {
   void CancelReservation(PeerId id, Peer& peer);
   void CloseRoom(uint16_t roomId);
   uint16_t NewRoomId();
+  size_t RoomsOf(uint32_t address) const;
   void ListChanged() { listDirty_ = true; }
   void CheckStore();
   void PublishRooms();

@@ -22,7 +22,11 @@ namespace {
 
 using testing::LobbyPeer;
 using testing::RoomPort;
+using testing::EntryAnswer;
+using testing::EntryBody;
+using testing::StateBody;
 using testing::TestServer;
+using testing::Verdict;
 
 std::string TempDatabase(const char* name) {
   const std::string path = ::testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + ".sqlite";
@@ -42,25 +46,8 @@ RoomSetting Setting(const char* name, const char* password, uint16_t maxIn = 8) 
   return s;
 }
 
-Body StateBody(uint16_t players, uint32_t state) {
-  Body b;
-  BuildLobbyRoomState(b, players, state);
-  return b;
-}
 
-std::optional<uint32_t> Verdict(LobbyPeer& peer) {
-  std::optional<testing::Frame> f = peer.NextOf(CK_LOBBY_REGISTER);
-  uint32_t verdict = 0;
-  if (!f || !ReadLobbyVerdict(f->body, verdict)) return std::nullopt;
-  return verdict;
-}
 
-std::optional<LobbyEntryAnswer> EntryAnswer(LobbyPeer& peer) {
-  std::optional<testing::Frame> f = peer.NextOf(CK_LOBBY_ENTRY);
-  LobbyEntryAnswer answer;
-  if (!f || !ReadLobbyEntryAnswer(f->body, answer)) return std::nullopt;
-  return answer;
-}
 
 // A host as the game is one: name, list, registration, then its setting and state.
 std::unique_ptr<LobbyPeer> RegisteredHost(uint16_t port, const RoomSetting& setting, int from = 1) {
@@ -82,11 +69,6 @@ std::unique_ptr<LobbyPeer> Player(uint16_t port, const char* name = "player", in
   return player;
 }
 
-Body Entry(uint16_t room, const char* password) {
-  Body b;
-  BuildLobbyEntryRequest(b, room, password);
-  return b;
-}
 
 bool Contains(const std::vector<uint8_t>& bytes, const char* text) {
   return std::search(bytes.begin(), bytes.end(), text, text + std::strlen(text)) != bytes.end();
@@ -171,7 +153,7 @@ TEST_F(LobbyServerTest, PasswordsAreCheckedByTheLobby) {
   } cases[] = {{room, "wrong", 0}, {room, "", 0}, {room, "secretX", 0}, {static_cast<uint16_t>(room + 1), "secret", 0},
                {room, "secret", 1}};
   for (const auto& c : cases) {
-    player->Send(CK_LOBBY_ENTRY, Entry(c.room, c.password));
+    player->Send(CK_LOBBY_ENTRY, EntryBody(c.room, c.password));
     auto answer = EntryAnswer(*player);
     ASSERT_TRUE(answer) << c.password;
     EXPECT_EQ(answer->allowed, c.allowed) << c.password;
@@ -184,7 +166,7 @@ TEST_F(LobbyServerTest, AnEntryDuringABattleIsReservedAndAdmittedAfterIt) {
   host->Send(CK_LOBBY_ROOM_STATE, StateBody(2, 3));  // running
   auto player = Player(Port());
   const uint16_t room = player->RequestList().rooms.at(0).roomId;
-  player->Send(CK_LOBBY_ENTRY, Entry(room, "pw"));
+  player->Send(CK_LOBBY_ENTRY, EntryBody(room, "pw"));
   auto reserved = EntryAnswer(*player);
   ASSERT_TRUE(reserved);
   EXPECT_EQ(reserved->allowed, 1u);
@@ -203,7 +185,7 @@ TEST_F(LobbyServerTest, AnEntryDuringABattleIsReservedAndAdmittedAfterIt) {
   // A reservation for a room whose host goes away ends in a refusal.
   host->Send(CK_LOBBY_ROOM_STATE, StateBody(2, 2));  // a count down
   auto late = Player(Port(), "late");
-  late->Send(CK_LOBBY_ENTRY, Entry(room, "pw"));
+  late->Send(CK_LOBBY_ENTRY, EntryBody(room, "pw"));
   ASSERT_EQ(EntryAnswer(*late)->hostAddress, 0u);
   host->Close();
   auto refused = EntryAnswer(*late);

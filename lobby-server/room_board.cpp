@@ -56,7 +56,7 @@ RoomSnapshot RoomBoard::Snapshot() const {
   return rooms_;
 }
 
-std::string RoomsJson(const std::vector<PublicRoom>& rooms, const PublicCounters& counters) {
+std::string RoomsJson(const std::vector<PublicRoom>& rooms, const LobbyCounters& counters) {
   nlohmann::json list = nlohmann::json::array();
   for (const PublicRoom& r : rooms) {
     list.push_back({{"name", Utf8FromCp932(r.name)},
@@ -68,12 +68,12 @@ std::string RoomsJson(const std::vector<PublicRoom>& rooms, const PublicCounters
                     {"locked", r.locked}});
   }
   const nlohmann::json shown = {{"rooms", counters.rooms},         {"connections", counters.connections},
-                                 {"inLobby", counters.inLobby},     {"today", counters.today},
+                                 {"inLobby", counters.lobbyPlayers},     {"today", counters.today},
                                  {"thisMonth", counters.thisMonth}, {"thisYear", counters.thisYear}};
   return nlohmann::json{{"rooms", list}, {"counters", shown}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string RoomsPage(const std::vector<PublicRoom>& rooms, const PublicCounters& counters) {
+std::string RoomsPage(const std::vector<PublicRoom>& rooms, const LobbyCounters& counters) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">"
       "<meta http-equiv=\"refresh\" content=\"30\"><title>Brakmor ロビー</title>"
@@ -82,7 +82,7 @@ std::string RoomsPage(const std::vector<PublicRoom>& rooms, const PublicCounters
       "<h1>Brakmor ロビー</h1>\n";
   // The line the game's lobby window shows.
   page += "<p id=\"counters\">" + std::to_string(counters.rooms) + " 部屋| 接続数 " +
-          std::to_string(counters.connections) + "人| ロビー内 " + std::to_string(counters.inLobby) + "人| 本日 " +
+          std::to_string(counters.connections) + "人| ロビー内 " + std::to_string(counters.lobbyPlayers) + "人| 本日 " +
           std::to_string(counters.today) + "人| 月間 " + std::to_string(counters.thisMonth) + "人| 年間 " +
           std::to_string(counters.thisYear) + "人</p>\n";
   if (rooms.empty()) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/net/catalog.h"
+
 namespace bkm::lobby {
 
 struct PublicRoom {
@@ -20,16 +22,6 @@ struct PublicRoom {
   uint16_t maxPlayers = 0;
   uint32_t state = 0;   // the list's state: 1 before the battle, 2 in battle, 3 result
   bool locked = false;  // the room asks for an entry password
-};
-
-// The counters the game's lobby window shows.
-struct PublicCounters {
-  uint32_t rooms = 0;
-  uint32_t connections = 0;
-  uint32_t inLobby = 0;
-  uint32_t today = 0;
-  uint32_t thisMonth = 0;
-  uint32_t thisYear = 0;
 };
 
 using RoomSnapshot = std::shared_ptr<const std::vector<PublicRoom>>;
@@ -50,8 +42,8 @@ const char* StateName(uint32_t state);
 // The room list as JSON (UTF-8): {"rooms": [{"name", "comment", "creator",
 // "players", "maxPlayers", "state", "locked"}], "counters": {"rooms",
 // "connections", "inLobby", "today", "thisMonth", "thisYear"}}.
-std::string RoomsJson(const std::vector<PublicRoom>& rooms, const PublicCounters& counters);
+std::string RoomsJson(const std::vector<PublicRoom>& rooms, const LobbyCounters& counters);
 // The same as a read-only HTML page.
-std::string RoomsPage(const std::vector<PublicRoom>& rooms, const PublicCounters& counters);
+std::string RoomsPage(const std::vector<PublicRoom>& rooms, const LobbyCounters& counters);
 
 }  // namespace bkm::lobby

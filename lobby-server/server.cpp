@@ -451,10 +451,7 @@ void LobbyServer::FinishProbe(PeerId peer, bool reachable) {
 
 // --- What the web side shows ---------------------------------------------------
 
-PublicCounters LobbyServer::Counters() {
-  const LobbyCounters c = lobby_.Counters();
-  return {c.rooms, c.connections, c.lobbyPlayers, c.today, c.thisMonth, c.thisYear};
-}
+LobbyCounters LobbyServer::Counters() { return lobby_.Counters(); }
 
 bool LobbyServer::Health(std::string& json) {
   const StoreHealth store = visitors_.Health();

@@ -96,7 +96,7 @@ class LobbyServer : private LobbyTransport, private WebSource {
   CivilDate Today() override;
 
   // WebSource.
-  PublicCounters Counters() override;
+  LobbyCounters Counters() override;
   bool Health(std::string& json) override;
   std::string MetricsText() override;
 

@@ -24,7 +24,7 @@ namespace bkm::lobby {
 class WebSource {
  public:
   virtual ~WebSource() = default;
-  virtual PublicCounters Counters() = 0;
+  virtual LobbyCounters Counters() = 0;
   // The health check's one line of JSON; false when the lobby is not healthy.
   virtual bool Health(std::string& json) = 0;
   virtual std::string MetricsText() = 0;

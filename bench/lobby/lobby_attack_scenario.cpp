@@ -29,6 +29,7 @@ namespace {
 
 using bkm::lobby::testing::LobbyPeer;
 using bkm::lobby::testing::Loopback;
+using bkm::lobby::testing::Verdict;
 using Clock = std::chrono::steady_clock;
 
 const char* program = BKM_LOBBY_PROGRAM;
@@ -219,12 +220,6 @@ std::vector<std::string> SetUpLimits() {
           "--connects-burst", "1000000", "--connects-per-second", "1000000"};
 }
 
-std::optional<uint32_t> Verdict(LobbyPeer& p, int ms = 5000) {
-  auto f = p.NextOf(bkm::CK_LOBBY_REGISTER, ms);
-  uint32_t v = 0;
-  if (!f || !bkm::ReadLobbyVerdict(f->body, v)) return std::nullopt;
-  return v;
-}
 
 std::unique_ptr<LobbyPeer> Host(uint16_t port, int from, const char* password = "", uint16_t maxIn = 20) {
   auto host = std::make_unique<LobbyPeer>(port, from);

@@ -164,4 +164,32 @@ class LobbyPeer {
   size_t at_ = 0;
 };
 
+// The lobby's answer to a registration, or nothing when none came in time.
+inline std::optional<uint32_t> Verdict(LobbyPeer& peer, int timeoutMs = 5000) {
+  std::optional<Frame> f = peer.NextOf(CK_LOBBY_REGISTER, timeoutMs);
+  uint32_t verdict = 0;
+  if (!f || !ReadLobbyVerdict(f->body, verdict)) return std::nullopt;
+  return verdict;
+}
+
+// The lobby's answer to an entry request, or nothing when none came in time.
+inline std::optional<LobbyEntryAnswer> EntryAnswer(LobbyPeer& peer, int timeoutMs = 5000) {
+  std::optional<Frame> f = peer.NextOf(CK_LOBBY_ENTRY, timeoutMs);
+  LobbyEntryAnswer answer;
+  if (!f || !ReadLobbyEntryAnswer(f->body, answer)) return std::nullopt;
+  return answer;
+}
+
+inline Body EntryBody(uint16_t room, const char* password) {
+  Body b;
+  BuildLobbyEntryRequest(b, room, password);
+  return b;
+}
+
+inline Body StateBody(uint16_t players, uint32_t state) {
+  Body b;
+  BuildLobbyRoomState(b, players, state);
+  return b;
+}
+
 }  // namespace bkm::lobby::testing
