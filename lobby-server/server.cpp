@@ -341,23 +341,40 @@ void LobbyServer::CloseLater(const ConnectionPtr& c, const std::string& reason) 
   });
 }
 
+// One write at a time, of as much of the queue as the socket takes: the
+// stall timeout counts from the last byte taken, so a slow reader that keeps
+// reading stays, and one that stops goes.
 void LobbyServer::Write(const ConnectionPtr& c) {
-  if (c->inFlight != 0 || c->closed || c->closing) return;
+  if (c->writing || c->closed || c->closing) return;
   FlushTail(*c);
   if (c->queue.empty()) return;
   std::vector<asio::const_buffer> buffers;
-  for (size_t i = 0; i < c->queue.size() && i < kMaxWriteBuffers; ++i) buffers.push_back(asio::buffer(*c->queue[i]));
-  c->inFlight = buffers.size();
-  asio::async_write(c->socket, buffers, [this, c](const asio::error_code& ec, size_t written) {
+  for (size_t i = 0; i < c->queue.size() && i < kMaxWriteBuffers; ++i) {
+    const size_t skip = i == 0 ? c->frontWritten : 0;
+    buffers.push_back(asio::buffer(c->queue[i]->data() + skip, c->queue[i]->size() - skip));
+  }
+  // From here the peer has sendStallTimeoutMs to take a byte.
+  c->lastWrittenMs = NowMs();
+  c->writing = true;
+  c->socket.async_write_some(buffers, [this, c](const asio::error_code& ec, size_t written) {
+    c->writing = false;
     if (c->closed) return;
     if (ec) {
       Close(c, ec.message());
       return;
     }
-    for (size_t i = 0; i < c->inFlight; ++i) c->queue.pop_front();
     c->queued -= written;
-    c->inFlight = 0;
     c->lastWrittenMs = NowMs();
+    while (written > 0) {
+      const size_t left = c->queue.front()->size() - c->frontWritten;
+      if (written < left) {
+        c->frontWritten += written;
+        break;
+      }
+      written -= left;
+      c->frontWritten = 0;
+      c->queue.pop_front();
+    }
     Write(c);
   });
 }
@@ -401,7 +418,7 @@ void LobbyServer::Sweep() {
       why = "said no name in time";
     } else if (c->partialSinceMs != 0 && now - c->partialSinceMs >= config_.frameTimeoutMs) {
       why = "did not finish its frame in time";
-    } else if (c->inFlight != 0 && now - c->lastWrittenMs >= config_.sendStallTimeoutMs) {
+    } else if (c->writing && now - c->lastWrittenMs >= config_.sendStallTimeoutMs) {
       why = "reads nothing of what it is sent";
     } else if (!lobby_.HostsRoom(id) && now - c->lastFrameMs >= config_.idleTimeoutMs) {
       why = "idle";

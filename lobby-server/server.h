@@ -66,8 +66,9 @@ class LobbyServer : private LobbyTransport, private WebSource {
     size_t used = 0;
     std::deque<SharedFrames> queue;
     std::vector<uint8_t> tail;
-    size_t queued = 0;         // bytes in the queue and the tail
-    size_t inFlight = 0;       // buffers of the queue being written
+    size_t queued = 0;         // bytes in the queue and the tail, not yet written
+    size_t frontWritten = 0;   // bytes of the queue's first buffer already written
+    bool writing = false;
     bool closed = false;
     bool closing = false;      // a close is on its way
     uint64_t connectedMs = 0, lastFrameMs = 0, partialSinceMs = 0, lastWrittenMs = 0;
