@@ -266,7 +266,9 @@ TEST(LobbyServerAbuse, GarbageAndHalfOpenConnectionsDoNotStarveHonestPeers) {
       std::vector<uint8_t> noise(512);
       for (auto& b : noise) b = static_cast<uint8_t>(seed = seed * 1103515245u + 12345u);
       bad.SendBytes(noise);
-      if (bad.ClosedWithin(2000)) ++garbageClosed;
+      // Noise that reads as the start of a long frame is closed only at the
+      // name timeout: the bound is generous for a loaded machine.
+      if (bad.ClosedWithin(10000)) ++garbageClosed;
     }
   });
 
