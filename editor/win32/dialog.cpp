@@ -187,7 +187,11 @@ INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPA
     SetWindowLongPtrW(window, DWLP_USER, lParam);
     dialog->window_ = window;
     dialog->OnInit();
-    return TRUE;
+    // A field that initialisation gave the focus (a failed check of a map
+    // it loaded) keeps it: the dialog manager would otherwise move it on to
+    // the first field, and that loss of the focus would check it again.
+    HWND focus = GetFocus();
+    return focus != nullptr && IsChild(window, focus) ? FALSE : TRUE;
   }
   auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, DWLP_USER));
   if (dialog == nullptr) return FALSE;
