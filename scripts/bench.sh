@@ -23,6 +23,7 @@ bench="$REPO/build/bench/bench"
 # The attacks of a public lobby; `lobby_attack_scenario PATH` runs them
 # against another build of bkm-lobby.
 "$bench/lobby/lobby_attack_scenario"
+"$bench/editor/editor_band_bench"
 
 wine_session_start "$REPO/build/windows"
 trap wine_session_stop EXIT
