@@ -178,6 +178,39 @@ TEST_F(ClientRoom, AHostThatSendsNoSettingsIsAskedAgainEveryFiveToSixSeconds) {
   EXPECT_TRUE(Take().empty());
 }
 
+// A host whose machine stopped, or whose link was cut, sends nothing more,
+// and no timer of the operating system notices while nothing waits to go.
+TEST_F(ClientRoom, AHostSilentForTenSecondsIsLeftAsWhenItCloses) {
+  Enter();
+  room.OnRoomSocketEvent(host, kSocketConnect, 0);
+  for (uint32_t second = 1; second < RoomClient::kHostSilenceMs / 1000; ++second) {
+    rig.clock.Advance(1000);
+    room.OnUpkeepTimer();
+    if (second == 5) FromHost(3, CK_KEEPALIVE);  // heard: the ten seconds start again
+  }
+  EXPECT_TRUE(room.RoomOpen());
+  rig.clock.Advance(5000);
+  room.OnUpkeepTimer();
+  EXPECT_TRUE(room.RoomOpen()) << "nine seconds since the keep-alive";
+  rig.clock.Advance(1000);
+  room.OnUpkeepTimer();
+  EXPECT_FALSE(room.RoomOpen());
+  EXPECT_TRUE(port.Closed(host));
+  EXPECT_EQ(rig.session.state, SessionState::kIdle);
+  EXPECT_EQ(rig.shell.connectionLostBoxes, 1);
+}
+
+TEST_F(ClientRoom, AFrameThatCannotBeSentToTheHostLosesTheConnection) {
+  Enter();
+  Take();
+  port[host].sendError = 10054;
+  room.OwnTankChanged();
+  room.OnUpkeepTimer();
+  EXPECT_FALSE(room.RoomOpen());
+  EXPECT_EQ(rig.session.state, SessionState::kIdle);
+  EXPECT_EQ(rig.shell.connectionLostBoxes, 1);
+}
+
 TEST_F(ClientRoom, WhatTheHostSendsIsBoundedBeforeItIsUsed) {
   Enter();
   FromHost(3, CK_GAMESETTING, Setting(65535, 65535, 0));

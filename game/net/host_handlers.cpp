@@ -58,14 +58,14 @@ bool HostHandlers::BattleUnderWay() const {
 }
 
 int HostHandlers::Refuse(SocketHandle s) {
-  host_.CloseConnection(s);
+  host_.EndConnection(s);
   return -1;
 }
 
 bool HostHandlers::Acknowledged(SocketHandle s, uint16_t kind, const char* failure) {
   if (wire_.Acknowledge(s, kind) == 0) return true;
   parts_.log.LogError(failure);
-  host_.CloseConnection(s);
+  host_.EndConnection(s);
   return false;
 }
 

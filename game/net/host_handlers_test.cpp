@@ -225,16 +225,63 @@ TEST_F(HostRoom, OnlyADroppedPlayerMayTakeItsTankBackDuringABattle) {
   EXPECT_EQ(count, -1);
 }
 
-TEST_F(HostRoom, APlayerListThatCannotBeSentDropsThatClientAndGoesAgainToTheRest) {
+// A client whose send fails leaves as a close event says: no ghost that
+// counts towards the twenty, gets a tank and keeps its team alive.
+TEST_F(HostRoom, AClientThatCannotBeSentToLeavesThePlayerListAndTheOthersGetTheNewList) {
   SocketHandle a = Enter("a"), b = Enter("b"), c = Enter("c");
   for (SocketHandle s : {a, b, c}) Take(s);
+  const int lobbyReports = rig.shell.lobbyReports;
   port[b].sendError = 10054;
   room.BroadcastPlayerList();
   EXPECT_TRUE(port.Closed(b));
-  EXPECT_THAT(KindsOf(Take(a)), ElementsAre(CK_PLAYER_LIST, CK_PLAYER_LIST));
-  EXPECT_THAT(KindsOf(Take(c)), ElementsAre(CK_PLAYER_LIST));
-  EXPECT_EQ(world.players.size(), 4u);  // b's player stays
   EXPECT_EQ(room.Host().Connections().Size(), 2u);
+  EXPECT_EQ(world.players.size(), 3u);
+  EXPECT_EQ(FindPlayer(world.players, 2), nullptr);
+  EXPECT_EQ(rig.shell.lobbyReports, lobbyReports + 1);
+  for (SocketHandle s : {a, c}) {
+    std::vector<SentFrame> frames = Take(s);
+    ASSERT_THAT(KindsOf(frames), ElementsAre(CK_PLAYER_LIST, CK_PLAYER_LIST));
+    PlayerListBody list;
+    ASSERT_TRUE(ReadPlayerList(frames[1].body, list));
+    EXPECT_EQ(list.count, 3);
+  }
+}
+
+// The same at every other end of a connection: a frame of the host's own
+// (the keep-alive of the one-second timer) that fails, and a client whose
+// frames wait with nothing taken.
+TEST_F(HostRoom, EveryEndOfAConnectionTakesThePlayerOutOfTheRoom) {
+  SocketHandle a = Enter("a"), b = Enter("b"), c = Enter("c");
+  for (SocketHandle s : {a, b, c}) Take(s);
+  port[b].sendError = 10054;
+  room.OnUpkeepTimer();
+  EXPECT_TRUE(port.Closed(b));
+  EXPECT_EQ(FindPlayer(world.players, 2), nullptr);
+
+  port[c].sendRoom = 0;  // its link is cut: nothing more is taken
+  for (int second = 0; second * 1000 < static_cast<int>(RoomHost::kStallMs); ++second) {
+    EXPECT_FALSE(port.Closed(c)) << second;
+    rig.clock.Advance(1000);
+    room.OnUpkeepTimer();
+  }
+  EXPECT_TRUE(port.Closed(c));
+  EXPECT_EQ(FindPlayer(world.players, 3), nullptr);
+  EXPECT_FALSE(port.Closed(a));
+  EXPECT_EQ(world.players.size(), 2u);
+  EXPECT_EQ(KindsOf(Take(a)).back(), CK_PLAYER_LIST);
+
+  // During a battle the tank of a player who is cut off stays, still.
+  SocketHandle d = Enter("d");
+  const uint16_t dId = room.Host().Connections().FindConnectionBySocket(d)->playerId;
+  rig.session.state = SessionState::kRunning;
+  port[d].sendError = 10054;
+  {
+    RoomSession::TickSends tick(room);
+    room.BroadcastGameState();
+  }
+  EXPECT_TRUE(port.Closed(d));
+  ASSERT_NE(FindPlayer(world.players, dId), nullptr);
+  EXPECT_EQ(uint32_t{FindPlayer(world.players, dId)->connected}, 0u);
 }
 
 TEST_F(HostRoom, GameStatesGoDividedToEveryClientOnlyWhenTheHostIsNotAlone) {

@@ -9,16 +9,6 @@ namespace {
 
 uint32_t SizeOf(const Body& body) { return static_cast<uint32_t>(body.size()); }
 
-bool SentToAll(Wire& wire, const ConnectionTable& table, uint16_t kind, const Body& body, SocketHandle& failed) {
-  for (const Connection& c : table.Entries()) {
-    if (wire.SendFrame(c.socket, kind, SizeOf(body), body.data()) != 0) {
-      failed = c.socket;
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 int HostSenders::SendGameSettings(SocketHandle s) {
@@ -59,9 +49,10 @@ int HostSenders::BroadcastPlayerList() {
   Body body;
   BuildPlayerList(body, parts_.world.players);
   parts_.shell.PlayersChanged();
-  // Each failure drops one connection, so this ends.
-  SocketHandle failed = kNoSocket;
-  while (!SentToAll(wire_, host_.Connections(), CK_PLAYER_LIST, body, failed)) host_.CloseConnection(failed);
+  // A client that cannot be sent to is ended through the one close path once
+  // this walk is over; its player then leaves and the others get the list
+  // again.
+  ToEveryClient(CK_PLAYER_LIST, body);
   return 0;
 }
 

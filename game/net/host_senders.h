@@ -27,8 +27,7 @@ class HostSenders {
   // CK_COUNTDOWN to one client.
   int SendCountdown(SocketHandle s, int32_t value);
 
-  // To every client. A client the list cannot be sent to is dropped and the
-  // list sent again to those left; the host's own sprites are rebuilt.
+  // To every client; the host's own sprites are rebuilt.
   int BroadcastPlayerList();
   // The tanks and shells, divided, to every client not awaiting its
   // acknowledgement; nothing (and -1) while the host is alone.
@@ -47,7 +46,8 @@ class HostSenders {
   void ForgetDividedInTransit();
 
  private:
-  // One frame to every connection; failures are not looked at.
+  // One frame to every connection. A failed send breaks the socket, whose
+  // connection the host ends after the walk.
   void ToEveryClient(uint16_t kind, const Body& body);
 
   const RoomParts& parts_;

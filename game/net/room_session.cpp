@@ -8,7 +8,8 @@ namespace bkm {
 RoomSession::RoomSession(const Parts& parts, uint16_t port)
     : parts_(parts),
       wire_(parts.sockets, parts.world.ownPlayerId),
-      host_({parts.sockets, wire_, parts.world, parts.messages, hostShell_, dispatcher_, roomSocket_, parts.clock},
+      host_({parts.sockets, wire_, parts.world, parts.session, parts.messages, parts.shell, *this, dispatcher_,
+             roomSocket_, parts.clock},
             port),
       senders_(parts_, wire_, host_),
       hostHandlers_(parts_, wire_, host_, senders_),
@@ -86,6 +87,13 @@ void RoomSession::OnClientSocketEvent(SocketHandle s, uint16_t event, uint16_t e
     case kSocketClose: client_.OnLost(); break;
     default: break;
   }
+  EndBrokenClientConnection();
+}
+
+// A frame to the host that could not be sent would leave a gap in the
+// stream: the connection is lost, as when the host closes it.
+void RoomSession::EndBrokenClientConnection() {
+  if (!Hosting() && RoomOpen() && wire_.IsBroken(roomSocket_)) client_.OnLost();
 }
 
 void RoomSession::KickPlayer(int position) {
@@ -124,12 +132,25 @@ void RoomSession::OwnTankChanged() {
 void RoomSession::OnUpkeepTimer() {
   if (!Hosting()) {
     client_.RequestSettingsIfMissing();
+    EndBrokenClientConnection();
+    client_.LeaveSilentHost();
     return;
   }
   if (!RoomOpen()) return;
   host_.CloseUnnamedConnections();
   if (parts_.session.state != SessionState::kRunning) senders_.BroadcastKeepAlive();
-  host_.DropOverBoundClients();
+  host_.EndStalledConnections();
+  host_.EndBrokenConnections();
+}
+
+void RoomSession::BroadcastPlayerList() {
+  senders_.BroadcastPlayerList();
+  host_.EndBrokenConnections();
+}
+
+void RoomSession::ReleaseSends() {
+  wire_.Release();
+  if (Hosting()) host_.EndBrokenConnections();
 }
 
 int RoomSession::DispatchRoomFrame(SocketHandle s, const FrameView& frame) {
@@ -148,18 +169,5 @@ DispatchResult RoomSession::Dispatcher::OnFrame(SocketHandle s, const FrameView&
   if (!room_.Hosting() && room_.client_.Generation() != generation) return DispatchResult::kConnectionClosed;
   return DispatchResult::kKeepReading;
 }
-
-SessionState RoomSession::HostShell::CurrentState() const { return room_.parts_.session.state; }
-
-void RoomSession::HostShell::EnterIdleState() {
-  room_.parts_.shell.EnterState(SessionState::kIdle);
-  room_.parts_.shell.Repaint();
-}
-
-void RoomSession::HostShell::BroadcastPlayerList() { room_.BroadcastPlayerList(); }
-void RoomSession::HostShell::SendRoomStateToLobby() { room_.parts_.shell.ReportRoomStateToLobby(); }
-void RoomSession::HostShell::CloseLobbyConnection() { room_.parts_.shell.CloseLobbyConnection(); }
-void RoomSession::HostShell::RedrawPanel() { room_.parts_.shell.RedrawPanel(); }
-void RoomSession::HostShell::RepaintAllWindows() { room_.parts_.shell.RepaintAllWindows(); }
 
 }  // namespace bkm
