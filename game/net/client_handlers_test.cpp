@@ -211,6 +211,36 @@ TEST_F(ClientRoom, AFrameThatCannotBeSentToTheHostLosesTheConnection) {
   EXPECT_EQ(rig.shell.connectionLostBoxes, 1);
 }
 
+// The host goes away during a count down, or after its first game state:
+// whatever this program hosts next starts from nothing of that room.
+TEST_F(ClientRoom, AFormerClientHostsARoomThatPlayersCanEnter) {
+  for (bool countingDown : {true, false}) {
+    SCOPED_TRACE(countingDown ? "count down" : "first game state");
+    Enter();
+    if (countingDown) {
+      FromHost(3, CK_COUNTDOWN, {3, 0, 0, 0});
+    } else {
+      GameState({testing::Tank(0, 0, 50, 50), testing::Tank(3, 3, 80, 80)}, {});
+    }
+    ASSERT_NE(rig.session.count, 0);
+    room.OnRoomSocketEvent(host, kSocketClose, 0);
+    ASSERT_EQ(rig.session.state, SessionState::kIdle);
+    EXPECT_EQ(rig.session.count, 0);
+
+    ASSERT_EQ(room.CreateOrChangeRoom(), RoomCreateResult::kOpened);
+    const SocketHandle guest = port.Arrive();
+    room.OnRoomSocketEvent(room.RoomSocket(), kSocketAccept, 0);
+    Body name;
+    BuildSendName(name, "guest", "sesame");
+    port.Deliver(guest, FrameBytes(0, CK_SEND_NAME, name));
+    room.OnRoomSocketEvent(guest, kSocketRead, 0);
+    EXPECT_FALSE(port.Closed(guest));
+    EXPECT_EQ(world.players.size(), 2u);
+    EXPECT_EQ(KindsOf(ParseFrames(port[guest].sent))[1], CK_GAMESETTING);
+    room.LeaveRoom();
+  }
+}
+
 TEST_F(ClientRoom, WhatTheHostSendsIsBoundedBeforeItIsUsed) {
   Enter();
   FromHost(3, CK_GAMESETTING, Setting(65535, 65535, 0));

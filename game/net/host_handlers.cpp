@@ -53,10 +53,6 @@ int HostHandlers::OnChat(SocketHandle s, const FrameView& frame) {
   return OnChatFrame(room, s, frame, parts_.shell);
 }
 
-bool HostHandlers::BattleUnderWay() const {
-  return parts_.session.state == SessionState::kRunning || parts_.session.count > 0;
-}
-
 int HostHandlers::Refuse(SocketHandle s) {
   host_.EndConnection(s);
   return -1;
@@ -72,9 +68,11 @@ bool HostHandlers::Acknowledged(SocketHandle s, uint16_t kind, const char* failu
 int HostHandlers::OnSendName(Connection& c, const FrameView& frame) {
   SendNameBody body;
   // A connection names one player: a second name would leave the first
-  // player behind with nobody to play it.
-  if (!ReadSendName(frame.body, body) || c.playerId != kNoPlayerId) return -1;
-  if (BattleUnderWay()) return EnterDuringBattle(c, frame.playerId, body);
+  // player behind with nobody to play it. A name that is not a name will
+  // never be followed by one: its connection would only hold a place.
+  if (!ReadSendName(frame.body, body)) return Refuse(c.socket);
+  if (c.playerId != kNoPlayerId) return -1;
+  if (BattleUnderWay(parts_.session)) return EnterDuringBattle(c, frame.playerId, body);
   const SocketHandle s = c.socket;
   if (!SamePassword(body.password, parts_.settings.room.password)) return Refuse(s);
   PlayerList& players = parts_.world.players;
@@ -129,7 +127,7 @@ int HostHandlers::OnControl(Connection& c, const FrameView& frame) {
 }
 
 int HostHandlers::OnTeamChange(Connection& c, const FrameView& frame) {
-  if (parts_.session.state == SessionState::kRunning || parts_.session.count != 0) return -1;
+  if (BattleUnderWay(parts_.session)) return -1;
   TeamChangeBody body;
   // Teams are 0 to 19; a player on another number would be in no team the
   // battle setup could give a base.

@@ -37,7 +37,6 @@ class HostHandlers {
   bool Acknowledged(SocketHandle s, uint16_t kind, const char* failure);
   // Closes the client's connection; the result of a refused frame.
   int Refuse(SocketHandle s);
-  bool BattleUnderWay() const;
 
   const RoomParts& parts_;
   Wire& wire_;

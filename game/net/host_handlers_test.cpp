@@ -136,6 +136,14 @@ TEST_F(HostRoom, AWrongPasswordClosesOnlyThatClient) {
   EXPECT_EQ(room.Host().Connections().Size(), 1u);
 }
 
+TEST_F(HostRoom, AMalformedNameClosesItsConnectionAtOnce) {
+  SocketHandle s = Connect();
+  Send(s, 0, CK_SEND_NAME, std::vector<uint8_t>(64, 'a'));
+  EXPECT_TRUE(port.Closed(s));
+  EXPECT_EQ(room.Host().Connections().Size(), 0u);
+  EXPECT_EQ(world.players.size(), 1u);
+}
+
 TEST_F(HostRoom, AConnectionNamesOnePlayerAndARoomHoldsTwentyAtMost) {
   SocketHandle a = Enter("alice");
   Send(a, 1, CK_SEND_NAME, NameBody("alice again"));

@@ -2,6 +2,7 @@
 
 #include "game/net/catalog.h"
 #include "game/net/message_kind.h"
+#include "game/session/session.h"
 #include "game/world/player_list.h"
 
 namespace bkm {
@@ -40,12 +41,15 @@ int RoomClient::OpenRoomSocket(uint32_t hostAddress) {
   return 1;
 }
 
+// Every end of the client's role comes here; what the host told it of its
+// room and battle goes with the connection.
 void RoomClient::CloseSocket() {
   if (roomSocket_ == kNoSocket) return;
   parts_.sockets.Close(roomSocket_);
   wire_.ForgetSocket(roomSocket_);
   roomSocket_ = kNoSocket;
   ++generation_;
+  ForgetRoom(parts_.session, parts_.world);
 }
 
 // Each failure is shown after the connection is gone: socket events keep

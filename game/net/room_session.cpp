@@ -1,5 +1,6 @@
 #include "game/net/room_session.h"
 
+#include "game/session/session.h"
 #include "game/world/player_list.h"
 #include "game/world/world.h"
 
@@ -24,6 +25,7 @@ RoomCreateResult RoomSession::CreateOrChangeRoom() {
 
 // The host's room: the listening socket, the host's own record, in room.
 int RoomSession::OpenHostRoom() {
+  ForgetRoom(parts_.session, parts_.world);
   role_ = RoomRoleKind::kHost;
   if (host_.OpenRoomSocket() == 0) return 0;
   World& world = parts_.world;
@@ -48,6 +50,7 @@ int RoomSession::DirectEntry(std::string_view hostText) {
 int RoomSession::JoinRoom(uint32_t hostAddress) {
   // One room at a time: the slot holds the open room's socket.
   if (RoomOpen()) return 0;
+  ForgetRoom(parts_.session, parts_.world);
   role_ = RoomRoleKind::kClient;
   hostAddress_ = hostAddress;
   clientHandlers_.ForgetDivided();
@@ -62,6 +65,7 @@ void RoomSession::LeaveRoom() {
     // Every client's socket and the listening socket, then the lobby
     // connection; idle.
     host_.CloseRoom();
+    ForgetRoom(parts_.session, parts_.world);
     parts_.shell.Repaint();
   } else {
     client_.Leave();
