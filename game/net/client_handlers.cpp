@@ -83,6 +83,8 @@ int ClientHandlers::OnGameSetting(const FrameView& frame) {
   world.map.width = body.mapWidth;
   world.map.height = body.mapHeight;
   world.map.objects.clear();
+  // A new transfer begins: the one put off is taken in at its end.
+  mapChanges_.Forget();
   parts_.shell.LayOutView();
   return 0;
 }
@@ -102,9 +104,17 @@ int ClientHandlers::OnGameObject(const FrameView& frame) {
 }
 
 int ClientHandlers::OnGameSettingEnd() {
+  if (mapChanges_.Request(parts_.clock.NowMs())) TakeInMap();
+  return 0;
+}
+
+void ClientHandlers::TakeInMap() {
   parts_.shell.MapChanged();
   RefreshPristineCopy(parts_.world);
-  return 0;
+}
+
+void ClientHandlers::TakeInDueMap() {
+  if (mapChanges_.Due(parts_.clock.NowMs())) TakeInMap();
 }
 
 int ClientHandlers::OnPlayerList(const FrameView& frame) {
@@ -180,6 +190,11 @@ int ClientHandlers::OnDamageRecord(const FrameView& frame) {
 }
 
 int ClientHandlers::OnGameReset() {
+  // The battle starts from the map as the host last sent it.
+  if (mapChanges_.Pending()) {
+    mapChanges_.Ran(parts_.clock.NowMs());
+    TakeInMap();
+  }
   SessionParts parts = BattleParts();
   OnGameResetMessage(parts);
   return 0;

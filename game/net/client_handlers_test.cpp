@@ -241,6 +241,34 @@ TEST_F(ClientRoom, AFormerClientHostsARoomThatPlayersCanEnter) {
   }
 }
 
+// Each CK_GAMESETTING_END would copy the whole object list and rebuild the
+// mini map's picture: a flood of them costs one of each a period, and a
+// battle that starts meanwhile starts from the map as the host last sent it.
+TEST_F(ClientRoom, AFloodOfMapEndsCostsOneMiniMapAPeriod) {
+  Enter();
+  rig.clock.Advance(kCoalescePeriodMs);
+  const int rebuilds = rig.shell.mapChanges;
+  for (int i = 0; i < 5000; ++i) {
+    FromHost(3, CK_GAMESETTING_END);
+    if (i % 50 == 0) room.OnShortTimer();
+  }
+  EXPECT_EQ(rig.shell.mapChanges, rebuilds + 1);
+  FromHost(3, CK_GAME_OBJECT, ObjectBody(kAppendObject | 3, objects[1]));
+  FromHost(3, CK_GAMESETTING_END);
+  rig.clock.Advance(kCoalescePeriodMs);
+  room.OnShortTimer();
+  EXPECT_EQ(rig.shell.mapChanges, rebuilds + 2);
+  EXPECT_EQ(world.pristineObjects.size(), 4u);
+
+  FromHost(3, CK_GAME_OBJECT, ObjectBody(kAppendObject | 4, objects[2]));
+  FromHost(3, CK_GAMESETTING_END);  // put off: within the period
+  EXPECT_EQ(world.pristineObjects.size(), 4u);
+  FromHost(3, CK_GAME_RESET);
+  EXPECT_EQ(world.pristineObjects.size(), 5u);
+  EXPECT_EQ(world.map.objects.size(), 5u);
+  EXPECT_EQ(rig.shell.mapChanges, rebuilds + 3);
+}
+
 TEST_F(ClientRoom, WhatTheHostSendsIsBoundedBeforeItIsUsed) {
   Enter();
   FromHost(3, CK_GAMESETTING, Setting(65535, 65535, 0));

@@ -138,8 +138,8 @@ int HostHandlers::OnTeamChange(Connection& c, const FrameView& frame) {
   if (p == nullptr) return -1;
   p->team = body.team;
   p->picture = body.picture;
-  senders_.BroadcastPlayerList();
-  parts_.shell.Repaint();
+  // A flood of team changes costs one sprite rebuild and one list a period.
+  senders_.BroadcastPlayerListSoon();
   return 0;
 }
 

@@ -170,6 +170,7 @@ TEST_F(HostRoom, ControlsAndTeamChangesActOnlyForTheConnectionsOwnPlayer) {
   Send(b, 2, CK_TEAMCHANGE, {20, 1});  // no such team
   EXPECT_TRUE(Take(a).empty());
   EXPECT_EQ(world.players[2].team, 2);
+  rig.clock.Advance(kCoalescePeriodMs);  // the entries' lists are a period old
   Send(b, 2, CK_TEAMCHANGE, {7, 3});
   EXPECT_EQ(world.players[2].team, 7);
   EXPECT_EQ(world.players[2].picture, 3);
@@ -179,6 +180,43 @@ TEST_F(HostRoom, ControlsAndTeamChangesActOnlyForTheConnectionsOwnPlayer) {
   Send(b, 2, CK_TEAMCHANGE, {9, 0});
   EXPECT_EQ(world.players[2].team, 7);
   EXPECT_TRUE(Take(a).empty());
+}
+
+// Each team change would rebuild the player's sprites and send the whole list
+// to everybody: a flood of them costs one of each a period, and the last
+// change shows at the period's end.
+TEST_F(HostRoom, AFloodOfTeamChangesCostsOneListAPeriodAndTheLastOneShows) {
+  SocketHandle a = Enter("alice"), b = Enter("bob");
+  rig.clock.Advance(kCoalescePeriodMs);
+  Take(a);
+  Take(b);
+  const int rebuilds = rig.shell.playerLists;
+  for (int i = 0; i < 5000; ++i) {
+    Send(b, 2, CK_TEAMCHANGE, {static_cast<uint8_t>(i % kTeamCount), static_cast<uint8_t>(i % 3)});
+    if (i % 50 == 0) room.OnShortTimer();  // the short timer runs meanwhile
+  }
+  EXPECT_EQ(rig.shell.playerLists, rebuilds + 1) << "the first change goes at once";
+  EXPECT_EQ(KindsOf(Take(a)).size(), 1u);
+  room.OnUpkeepTimer();
+  EXPECT_THAT(KindsOf(Take(a)), ElementsAre(CK_KEEPALIVE)) << "other traffic stays on time";
+  Take(b);
+
+  rig.clock.Advance(kCoalescePeriodMs - 1);
+  room.OnShortTimer();
+  EXPECT_TRUE(Take(b).empty());
+  rig.clock.Advance(1);
+  room.OnShortTimer();
+  EXPECT_EQ(rig.shell.playerLists, rebuilds + 2);
+  std::vector<SentFrame> toB = Take(b);
+  ASSERT_THAT(KindsOf(toB), ElementsAre(CK_PLAYER_LIST));
+  PlayerListBody list;
+  ASSERT_TRUE(ReadPlayerList(toB[0].body, list));
+  EXPECT_EQ(list.entries[2].team, 4999 % kTeamCount);
+  EXPECT_EQ(list.entries[2].picture, 4999 % 3);
+  Take(a);
+  rig.clock.Advance(kCoalescePeriodMs);
+  room.OnShortTimer();
+  EXPECT_TRUE(Take(a).empty()) << "nothing more is due";
 }
 
 TEST_F(HostRoom, SettingsRequestsAreAnsweredInEveryStateWithTheObjectsAsTheyStand) {

@@ -46,6 +46,7 @@ int HostSenders::SendCountdown(SocketHandle s, int32_t value) {
 }
 
 int HostSenders::BroadcastPlayerList() {
+  listChanges_.Ran(parts_.clock.NowMs());
   Body body;
   BuildPlayerList(body, parts_.world.players);
   parts_.shell.PlayersChanged();
@@ -54,6 +55,24 @@ int HostSenders::BroadcastPlayerList() {
   // again.
   ToEveryClient(CK_PLAYER_LIST, body);
   return 0;
+}
+
+void HostSenders::BroadcastPlayerListSoon() {
+  if (!listChanges_.Request(parts_.clock.NowMs())) return;
+  BroadcastPlayerList();
+  parts_.shell.Repaint();
+}
+
+void HostSenders::SendDueList() {
+  if (!listChanges_.Pending()) return;
+  // No list goes from a room that has closed.
+  if (host_.Connections().Size() == 0) {
+    listChanges_.Forget();
+    return;
+  }
+  if (!listChanges_.Due(parts_.clock.NowMs())) return;
+  BroadcastPlayerList();
+  parts_.shell.Repaint();
 }
 
 int HostSenders::BroadcastGameState() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/net/catalog.h"
+#include "game/net/coalescer.h"
 #include "game/net/room_host.h"
 #include "game/net/room_ports.h"
 #include "game/net/wire.h"
@@ -29,6 +30,11 @@ class HostSenders {
 
   // To every client; the host's own sprites are rebuilt.
   int BroadcastPlayerList();
+  // The same after a client's team change, at most once per
+  // kCoalescePeriodMs: one asked for sooner goes when SendDueList finds it due.
+  void BroadcastPlayerListSoon();
+  // Run by the short timer.
+  void SendDueList();
   // The tanks and shells, divided, to every client not awaiting its
   // acknowledgement; nothing (and -1) while the host is alone.
   int BroadcastGameState();
@@ -55,6 +61,7 @@ class HostSenders {
   RoomHost& host_;
   // Kept between ticks, so that the game state of every tick reuses it.
   Body gameState_;
+  Coalescer listChanges_{kCoalescePeriodMs};
 };
 
 }  // namespace bkm

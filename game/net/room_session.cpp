@@ -53,7 +53,7 @@ int RoomSession::JoinRoom(uint32_t hostAddress) {
   ForgetRoom(parts_.session, parts_.world);
   role_ = RoomRoleKind::kClient;
   hostAddress_ = hostAddress;
-  clientHandlers_.ForgetDivided();
+  clientHandlers_.ForgetConnection();
   if (client_.OpenRoomSocket(hostAddress) == 0) return 0;
   parts_.shell.EnterState(SessionState::kInRoom);
   parts_.shell.Repaint();
@@ -150,6 +150,15 @@ void RoomSession::OnUpkeepTimer() {
 void RoomSession::BroadcastPlayerList() {
   senders_.BroadcastPlayerList();
   host_.EndBrokenConnections();
+}
+
+void RoomSession::OnShortTimer() {
+  if (Hosting()) {
+    senders_.SendDueList();
+    host_.EndBrokenConnections();
+  } else if (RoomOpen()) {
+    clientHandlers_.TakeInDueMap();
+  }
 }
 
 void RoomSession::ReleaseSends() {

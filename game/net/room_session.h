@@ -82,6 +82,9 @@ class RoomSession : public BattleSenders {
   // and its clock on connections that never name a player; a client's
   // settings request.
   void OnUpkeepTimer();
+  // Timer 3, every 50 ms: the work that peers' frames asked for and that was
+  // put off (see Coalescer) is done when due.
+  void OnShortTimer();
 
   // While a tick runs its frames only queue; at its end each client is
   // handed that tick's frames, in their order, in one send call, and a client
