@@ -6,8 +6,18 @@
 
 namespace bkm {
 
+namespace {
+
+RoomParts WithLog(const RoomParts& p, ErrorLog& log) {
+  return {p.sockets, log,     p.messages, p.world, p.session, p.settings,
+          p.shell,   p.battleShell, p.sound, p.lobby, p.clock,   p.lookup};
+}
+
+}  // namespace
+
 RoomSession::RoomSession(const Parts& parts, uint16_t port)
-    : parts_(parts),
+    : log_(parts.log, parts.clock),
+      parts_(WithLog(parts, log_)),
       wire_(parts.sockets, parts.world.ownPlayerId),
       host_({parts.sockets, wire_, parts.world, parts.session, parts.messages, parts.shell, *this, dispatcher_,
              roomSocket_, parts.clock},
@@ -134,6 +144,7 @@ void RoomSession::OwnTankChanged() {
 }
 
 void RoomSession::OnUpkeepTimer() {
+  log_.Flush();
   if (!Hosting()) {
     client_.RequestSettingsIfMissing();
     EndBrokenClientConnection();

@@ -22,6 +22,7 @@
 #include "game/net/room_host.h"
 #include "game/net/room_ports.h"
 #include "game/net/socket_port.h"
+#include "game/net/throttled_log.h"
 #include "game/net/wire.h"
 #include "game/session/session_ports.h"
 
@@ -146,6 +147,8 @@ class RoomSession : public BattleSenders {
   void OnClientSocketEvent(SocketHandle s, uint16_t event, uint16_t error);
   void EndBrokenClientConnection();
 
+  // The room's error log: what its peers make it write is bounded.
+  ThrottledLog log_;
   Parts parts_;
   RoomRoleKind role_ = RoomRoleKind::kClient;
   SocketHandle roomSocket_ = kNoSocket;
