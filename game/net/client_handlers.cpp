@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/net/chat.h"
 #include "game/net/message_kind.h"
 #include "game/net/sound_events.h"
 #include "game/session/session.h"
@@ -43,7 +42,6 @@ int ClientHandlers::OnFrame(SocketHandle s, const FrameView& frame) {
     case CK_DIV:
       reassembly_.Accept(frame.body, *this);
       return 0;
-    case CK_CHAT: return OnChat(frame);
     default: return 0;  // the client-to-host kinds, keep-alive, a plain game state
   }
 }
@@ -207,10 +205,5 @@ int ClientHandlers::OnSoundEvent(const FrameView& frame) {
   return 0;
 }
 
-// Shown when meant for the own player; a client relays nothing.
-int ClientHandlers::OnChat(const FrameView& frame) {
-  const ChatRoom room{wire_, parts_.world, parts_.session.state, false, socket_, nullptr};
-  return OnChatFrame(room, socket_, frame, parts_.shell);
-}
 
 }  // namespace bkm

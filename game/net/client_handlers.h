@@ -2,8 +2,8 @@
 // room's settings and map (CK_GAMESETTING, CK_GAME_OBJECT,
 // CK_GAMESETTING_END), the player list, the world mirrored each tick
 // (CK_GAME_STATE inside CK_DIV), the battle's course (CK_GAME_RESET,
-// CK_COUNTDOWN, CK_GAME_END, CK_DAMAGE_RECORD), the host's sound events and
-// chat lines (CK_CHAT, by game/net/chat.h).
+// CK_COUNTDOWN, CK_GAME_END, CK_DAMAGE_RECORD) and the host's sound events;
+// chat lines go to game/net/chat.h from the room session's dispatcher.
 // What the host sends is bounded before it is used: a body without its
 // kind's layout is dropped, and sizes and lengths are held to what this
 // program can draw and keep.
@@ -69,7 +69,6 @@ class ClientHandlers : public DividedMessageHandler {
   int OnDamageRecord(const FrameView& frame);
   int OnGameReset();
   int OnSoundEvent(const FrameView& frame);
-  int OnChat(const FrameView& frame);
   bool Acknowledged(uint16_t kind, const char* failure);
   SessionParts BattleParts();
 

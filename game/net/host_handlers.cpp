@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "game/net/catalog.h"
-#include "game/net/chat.h"
 #include "game/net/message_kind.h"
 #include "game/net/sound_events.h"
 #include "game/world/player_list.h"
@@ -41,16 +40,8 @@ int HostHandlers::OnFrame(SocketHandle s, const FrameView& frame) {
     case CK_CONTROL: return OnControl(*c, frame);
     case CK_TEAMCHANGE: return OnTeamChange(*c, frame);
     case CK_REQ_GAMESETTING: return OnRequestSettings(*c);
-    case CK_CHAT: return OnChat(s, frame);
     default: return 0;
   }
-}
-
-// Shown here when meant for the host's player, relayed to every other
-// player it is meant for.
-int HostHandlers::OnChat(SocketHandle s, const FrameView& frame) {
-  const ChatRoom room{wire_, parts_.world, parts_.session.state, true, kNoSocket, &host_.Connections()};
-  return OnChatFrame(room, s, frame, parts_.shell);
 }
 
 int HostHandlers::Refuse(SocketHandle s) {

@@ -1,5 +1,6 @@
 #include "game/net/room_session.h"
 
+#include "game/net/message_kind.h"
 #include "game/session/session.h"
 #include "game/world/player_list.h"
 #include "game/world/world.h"
@@ -178,6 +179,9 @@ void RoomSession::ReleaseSends() {
 }
 
 int RoomSession::DispatchRoomFrame(SocketHandle s, const FrameView& frame) {
+  // Chat is the one kind both roles take: shown when meant for the own
+  // player, and on the host relayed to the others.
+  if (frame.kind == CK_CHAT) return OnChatFrame(Chat(), s, frame, parts_.shell);
   return Hosting() ? hostHandlers_.OnFrame(s, frame) : clientHandlers_.OnFrame(s, frame);
 }
 
