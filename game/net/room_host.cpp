@@ -127,6 +127,7 @@ int RoomHost::AcceptClient(Connection& out) {
   // Without the probes a client whose machine stopped would hold its place
   // until the host next sends it more than it can buffer.
   sockets.SetKeepAlive(s, kKeepAliveIdleMs, kKeepAliveIntervalMs);
+  sockets.SetSendBuffer(s, kSendBufferBytes);
   out.socket = s;
   out.peer = peer;
   out.playerId = kNoPlayerId;

@@ -46,6 +46,11 @@ class RoomHost : public FrameDispatcher {
   // cannot reach fails within idle + ten intervals, 28 s.
   static constexpr uint32_t kKeepAliveIdleMs = 8000;
   static constexpr uint32_t kKeepAliveIntervalMs = 2000;
+  // What the system holds for a client beyond the host's own queue: enough
+  // for a full room's game states over a link of 300 ms, and little enough
+  // that a client whose link comes back after a stall is not played seconds
+  // of old states that the system kept (the queue keeps only the newest).
+  static constexpr int kSendBufferBytes = 32 * 1024;
 
   explicit RoomHost(const Parts& parts, uint16_t port = kRoomPort);
 

@@ -446,7 +446,7 @@ TEST_F(RoomHostTest, FramesTheSocketRefusesWholeAreNotLost) {
 // A client whose machine stops answers nothing: TCP's own probes end its
 // connection within 30 s in every state, and data that waits unacknowledged
 // as long ends it too.
-TEST_F(RoomHostTest, EveryClientsSocketIsProbedWhenItGoesQuiet) {
+TEST_F(RoomHostTest, EveryClientsSocketIsProbedWhenItGoesQuietAndHoldsLittleInTheSystem) {
   Connect();
   const int fd = static_cast<int>(host->Connections().Entries()[0].socket);
   auto option = [fd](int level, int name) {
@@ -461,6 +461,9 @@ TEST_F(RoomHostTest, EveryClientsSocketIsProbedWhenItGoesQuiet) {
   EXPECT_LE(idle + probes * interval, 30u);
   EXPECT_GE(idle + probes * interval, 20u) << "a short stall is no reason to drop a player";
   EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), (idle + probes * interval) * 1000);
+  // The system keeps little of a stalled client's game states: the host's
+  // queue keeps the newest. (Linux reports twice what was set.)
+  EXPECT_EQ(option(SOL_SOCKET, SO_SNDBUF), 2u * RoomHost::kSendBufferBytes);
 }
 
 TEST_F(RoomHostTest, AClientThatLetsMoreThanTheBoundWaitIsDroppedAsIfItHadLeft) {

@@ -64,6 +64,8 @@ class SocketPort {
   // ten probes in a row go unanswered. A port without it takes nothing
   // amiss.
   virtual bool SetKeepAlive(SocketHandle, uint32_t /*idleMs*/, uint32_t /*intervalMs*/) { return true; }
+  // What the system may hold of the socket's unsent and unacknowledged bytes.
+  virtual bool SetSendBuffer(SocketHandle, int /*bytes*/) { return true; }
   // Asks for `events` (SocketEvent bits) to be reported to OnRoomSocketEvent
   // (WM_USER+1 on Windows); makes the socket non-blocking.
   virtual bool RequestEvents(SocketHandle s, uint32_t events) = 0;

@@ -131,6 +131,10 @@ bool PosixSocketPort::SetKeepAlive(SocketHandle s, uint32_t idleMs, uint32_t int
          Fail();
 }
 
+bool PosixSocketPort::SetSendBuffer(SocketHandle s, int bytes) {
+  return setsockopt(Fd(s), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0 || Fail();
+}
+
 bool PosixSocketPort::RequestEvents(SocketHandle s, uint32_t events) {
   int flags = fcntl(Fd(s), F_GETFL, 0);
   if (flags < 0 || fcntl(Fd(s), F_SETFL, flags | O_NONBLOCK) != 0) return Fail();

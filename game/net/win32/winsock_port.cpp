@@ -112,6 +112,11 @@ bool WinsockPort::SetKeepAlive(SocketHandle s, uint32_t idleMs, uint32_t interva
          Fail();
 }
 
+bool WinsockPort::SetSendBuffer(SocketHandle s, int bytes) {
+  return setsockopt(Sock(s), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes) == 0 ||
+         Fail();
+}
+
 bool WinsockPort::RequestEvents(SocketHandle s, uint32_t events) {
   return WSAAsyncSelect(Sock(s), window_, message_, static_cast<long>(events)) == 0 || Fail();
 }
