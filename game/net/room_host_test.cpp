@@ -33,7 +33,7 @@ using testing::PosixSocketPort;
 const std::vector<uint8_t> kVersionFrame = FrameBytes(0xFFFF, CK_VERSION, {1, 0, 0, 4});
 
 // The application and the senders as the host sees them, counting what it asks.
-class FakeShell : public RoomSessionShell, public BattleSenders {
+class FakeShell : public RoomSessionShell, public testing::QuietSenders {
  public:
   explicit FakeShell(Session& session) : session_(session) {}
   void EnterState(SessionState s) override {
@@ -50,12 +50,6 @@ class FakeShell : public RoomSessionShell, public BattleSenders {
   void MapChanged() override {}
   void ShowConnectionLost() override {}
   void BroadcastPlayerList() override { ++broadcasts; }
-  void BroadcastGameReset() override {}
-  void BroadcastGameState() override {}
-  void BroadcastCountdown(int32_t) override {}
-  void BroadcastDamageLog() override {}
-  void BroadcastGameEnd() override {}
-  void ForgetDividedInTransit() override {}
   int idles = 0, broadcasts = 0, lobbyUpdates = 0, lobbyCloses = 0, panelRedraws = 0, repaints = 0;
 
  private:

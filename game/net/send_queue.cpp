@@ -101,17 +101,20 @@ void SendQueues::KeepWaitingGameState(SocketHandle s) {
 
 void SendQueues::Drain(SocketPort& port, SocketHandle s) {
   Pending* p = Find(s);
-  if (p == nullptr || p->broken || p->head == p->bytes.size()) return;
-  const int n = port.Send(s, p->bytes.data() + p->head, p->bytes.size() - p->head);
-  if (n < 0) {
-    if (port.LastError() != kWouldBlock) MarkBroken(s);
-    return;
+  if (p == nullptr || p->broken) return;
+  // The socket is asked until it would block: only a refused send arms the
+  // next write event (a short one does not).
+  while (p->head != p->bytes.size()) {
+    const int n = port.Send(s, p->bytes.data() + p->head, p->bytes.size() - p->head);
+    if (n <= 0) {
+      if (n < 0 && port.LastError() != kWouldBlock) MarkBroken(s);
+      return;
+    }
+    p->head += static_cast<size_t>(n);
+    p->taken += static_cast<uint64_t>(n);
+    // A game state of which a byte went out can no longer be taken back.
+    if (p->stateAt != kNone && p->stateAt < p->head) p->stateAt = kNone;
   }
-  p->head += static_cast<size_t>(n);
-  p->taken += static_cast<uint64_t>(n);
-  // A game state of which a byte went out can no longer be taken back.
-  if (p->stateAt != kNone && p->stateAt < p->head) p->stateAt = kNone;
-  if (p->head != p->bytes.size()) return;
   p->bytes.clear();
   p->head = 0;
   p->stateAt = kNone;

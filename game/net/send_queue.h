@@ -43,8 +43,9 @@ class SendQueues {
   // battle carries its ranks).
   void KeepWaitingGameState(SocketHandle s);
 
-  // Hands the socket every waiting byte in one send call; keeps what it does
-  // not take for the next write event. A socket error other than a full send
+  // Hands the socket every waiting byte, in one send call when it takes them
+  // all, and asks again after a short one until it would block; keeps the
+  // rest for the next write event. A socket error other than a full send
   // buffer breaks the socket.
   void Drain(SocketPort& port, SocketHandle s);
   // The same for every socket with bytes waiting.

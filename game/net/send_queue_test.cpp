@@ -71,6 +71,23 @@ TEST(SendQueues, PastTheBoundTheSocketIsBrokenAndRefusesEveryLaterFrameUntilForg
   EXPECT_TRUE(queues.Append(kSocket, small, sizeof small)) << "a new connection on a reused handle";
 }
 
+// Windows reports the next write event only after a send was refused, never
+// after a short one: the queue asks until the socket refuses or takes all.
+TEST(SendQueues, AShortSendIsFollowedByAnotherUntilTheSocketRefuses) {
+  FakeSocketPort port;
+  SendQueues queues;
+  const std::vector<uint8_t> bytes = Numbered(100, 0);
+  ASSERT_TRUE(queues.Append(kSocket, bytes.data(), bytes.size()));
+  port[kSocket].sendRoom = 30;
+  queues.Drain(port, kSocket);
+  EXPECT_EQ(port[kSocket].sendCalls, 2) << "the second, refused, arms the write event";
+  EXPECT_EQ(queues.QueuedBytes(kSocket), 70u);
+  port[kSocket].sendRoom = SIZE_MAX;
+  queues.Drain(port, kSocket);
+  EXPECT_TRUE(port[kSocket].sent == bytes);
+  EXPECT_EQ(port[kSocket].sendCalls, 3) << "one call when the socket takes all";
+}
+
 TEST(SendQueues, ASendErrorOtherThanAFullBufferBreaksTheSocket) {
   FakeSocketPort port;
   SendQueues queues;

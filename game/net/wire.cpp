@@ -51,8 +51,8 @@ int Wire::SendBytes(SocketHandle s, const uint8_t* bytes, size_t size, bool game
     }
     const size_t taken = sent < 0 ? 0 : static_cast<size_t>(sent);
     if (taken == size) return 0;
-    // A refused send arms the write event; a short one may not, so the rest
-    // is offered at once, which either goes or arms it.
+    // A refused send arms the write event; a short one does not, so the
+    // rest is offered at once, which either goes or arms it.
     const bool queued = taken == 0 && gameState ? queues_.AppendGameState(s, bytes, size)
                                                 : queues_.Append(s, bytes + taken, size - taken);
     if (taken != 0) queues_.Drain(port_, s);
