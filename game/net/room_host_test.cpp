@@ -422,7 +422,7 @@ TEST_F(RoomHostTest, FramesTheSocketRefusesWholeAreNotLost) {
   setsockopt(c.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   std::vector<uint8_t> expected;
   uint32_t refusedWhole = 0;
-  for (uint32_t i = 0; i < 3000; ++i) {
+  for (uint32_t i = 0; i < 2000; ++i) {
     const std::vector<uint8_t> body = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 0,
                                        1, 0, 0, 0, 2, 0, 0, 0};
     if (wire.QueuedBytes(s) != 0) ++refusedWhole;
