@@ -294,12 +294,23 @@ class StalledPort {
 
 // 6. Addresses whose room port hangs hold one connect back each, not all.
 TEST(AttackProbes, HangingRoomPortsHoldOneConnectBackPerAddress) {
-  RoomPort honestPort(true);
+  // The hanging ports take the honest port's number on four other addresses,
+  // where another test's socket may hold it: another number is tried then.
+  std::unique_ptr<RoomPort> honest;
   std::vector<std::unique_ptr<StalledPort>> stalled;
-  for (int at = 2; at <= 5; ++at) {
-    stalled.push_back(std::make_unique<StalledPort>(at, honestPort.Port()));
-    ASSERT_TRUE(stalled.back()->Bound());
+  for (int attempt = 0; attempt < 20 && stalled.size() < 4; ++attempt) {
+    stalled.clear();
+    honest = std::make_unique<RoomPort>(true);
+    for (int at = 2; at <= 5; ++at) {
+      stalled.push_back(std::make_unique<StalledPort>(at, honest->Port()));
+      if (!stalled.back()->Bound()) {
+        stalled.clear();
+        break;
+      }
+    }
   }
+  ASSERT_EQ(stalled.size(), 4u) << "no port number was free on all five addresses";
+  RoomPort& honestPort = *honest;
   LobbyConfig config = RealLimits(honestPort.Port());
   config.probeTimeoutMs = 3000;
   config.maxConcurrentProbes = 16;
