@@ -4,6 +4,7 @@ settings, map and list (with a view size no window can have), the battle as
 the host runs it, the game's own controls, and the lost host."""
 
 import struct
+import threading
 import time
 import unittest
 
@@ -92,9 +93,9 @@ class GameJoinsPeerHost(GameTestCase):
         game.capture("game-joins-running")
 
         # The game's own forward key goes to the host with the game's id.
-        game.keys("w")
-        player_id, body = peer.expect(CK_CONTROL)
-        self.assertEqual((player_id, struct.unpack("<I", body)[0] & FORWARD), (2, FORWARD))
+        answer = self.press_while_hosting(game, peer, "w", tanks)
+        self.assertEqual(answer[:3], ["frame", "2", str(CK_CONTROL)], "the control came to the host")
+        self.assertEqual(struct.unpack("<I", bytes.fromhex(answer[3]))[0] & FORWARD, FORWARD)
 
         peer.send(0, CK_GAME_END)
         game.wait_title(r"Brakmor - peerland - Game result")
@@ -105,6 +106,28 @@ class GameJoinsPeerHost(GameTestCase):
         probe("click", LOST_TITLE, IDOK, check=True)
         wait_until(lambda: not dialog_exists(LOST_TITLE), what="the box to close")
         self.assertEqual(game.close(), 0)
+
+    def press_while_hosting(self, game, peer, key, tanks):
+        """Presses `key` while the peer goes on sending states as a host in a
+        battle does (a host silent for 10 s is left, and a loaded machine may
+        take that long to raise the window); a press the window missed is made
+        again. The peer's answer: the control frame, or why none came."""
+        for _ in range(4):
+            pressing = threading.Thread(target=game.keys, args=(key,))
+            pressing.start()
+            quiet_since = None
+            while True:
+                peer.send(0, CK_GAME_STATE, game_state(tanks), divided=True)
+                answer = peer.ask(f"expect {CK_CONTROL} 200").split()
+                if answer[0] != "timeout":
+                    pressing.join()
+                    return answer
+                if pressing.is_alive():
+                    continue
+                quiet_since = quiet_since or time.monotonic()
+                if time.monotonic() - quiet_since > 3:
+                    break
+        return answer
 
     def test_a_host_that_falls_silent_is_left_after_ten_seconds(self):
         peer = peer_hosting(self)
