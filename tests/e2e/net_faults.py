@@ -642,9 +642,9 @@ class RoomOnTheNet:
                        what="the cut bot again in the near bot's list")
         except AssertionError:
             pass
-        self.rejoined_list = self.near_list()
-        self.rejoined_new = [i for i in self.rejoined_list if i not in before]
-        self.rejoin_ghost = self.ids["cut"] in self.rejoined_list
+        self.rejoined_new = [i for i in self.near_list() if i not in before]
+        # Still listed after it left: a ghost (a player id can be given again later).
+        self.rejoin_ghost = self.ids["cut"] in before
 
     def host_lost(self):
         """The host stopped or cut off from everybody: every client leaves."""
