@@ -192,6 +192,13 @@ void OnCountDownMessage(SessionParts& parts, int32_t count) {
   parts.shell.StartTimer(kTimerRedraw, parts.drawInterval);
 }
 
+void ForgetRoom(Session& session, World& world) {
+  session.count = 0;
+  world.teamsAtStart = 0;
+  world.teamsEliminated = 0;
+  FreeShotTable(world.shots);
+}
+
 void OnGameEndMessage(SessionParts& parts) {
   EnterState(parts, SessionState::kGameResult);
   parts.shell.PostShowResult();
