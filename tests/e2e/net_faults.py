@@ -66,12 +66,12 @@ def stop_process(process, timeout=10):
         process.wait()
 
 
-def nft_table(rule):
-    """An inet table of ours whose input and output chains pass loopback and
+def nft_table(rule, hooks=("input", "output")):
+    """An inet table of ours whose chains (input, output) pass loopback and
     apply `rule` to everything else."""
     chains = "".join(f"chain {hook} {{\ntype filter hook {hook} priority 0; policy accept;\n"
                      f"{'iifname' if hook == 'input' else 'oifname'} \"lo\" accept\n{rule}\n}}\n"
-                     for hook in ("input", "output"))
+                     for hook in hooks)
     return f"table inet {TABLE} {{\n{chains}}}\n"
 
 
@@ -85,14 +85,17 @@ class Link:
         self.delay = None  # one way, (ms, jitter ms)
         self.fault = "clean"
 
-    def _rules(self, rules, fault):
+    def _rules(self, rule, fault, hooks=("input", "output")):
         self.heal()
-        sh("nft", "-f", "-", ns=self.ns, stdin=nft_table(rules))
+        sh("nft", "-f", "-", ns=self.ns, stdin=nft_table(rule, hooks))
         self.fault = fault
 
     def lose(self, percent):
-        """Drops `percent` % of the packets each way."""
-        self._rules(f"numgen random mod 100 < {percent} drop", f"{percent} % loss")
+        """Drops `percent` % of the packets that come to the peer: the
+        host's stream, as a lossy line drops them on its way to the peer.
+        (The same loss on the peer's acknowledgements as well stalls TCP's
+        retransmission for longer than a client waits for its host.)"""
+        self._rules(f"numgen random mod 100 < {percent} drop", f"{percent} % loss", hooks=("input",))
 
     def cut(self):
         self._rules("drop", "cut")
@@ -247,6 +250,10 @@ class BotPeer:
         """(ms, digest, tanks) of each game state applied."""
         return [(ms, rest.split()[0], int(rest.split()[1])) for ms, event, rest in self.events() if event == "state"]
 
+    def frames(self):
+        """(ms, kind, body digest) of each frame received but divided pieces."""
+        return [(ms, int(rest.split()[0]), rest.split()[1]) for ms, event, rest in self.events() if event == "frame"]
+
     def said(self):
         return [(ms, rest) for ms, event, rest in self.events() if event == "say"]
 
@@ -261,7 +268,8 @@ class BotPeer:
         return next((ms for ms, text in self.said() if ms >= since and text.startswith("left")), None)
 
     def player_lists(self):
-        return [(ms, [] if rest == "-" else [int(i) for i in rest.split(",")])
+        """(ms, [(id, connected)]) of each player list the bot heard of."""
+        return [(ms, [] if rest == "-" else [tuple(int(v) for v in p.split(":")) for p in rest.split(",")])
                 for ms, event, rest in self.events() if event == "players"]
 
     def stop_reading(self):
@@ -411,17 +419,31 @@ def missing_states(reference, states, start, end):
     return sum(1 for ms, digest, _ in reference if start <= ms <= end and digest not in have)
 
 
-# The kinds that every client in the room gets alike, one for one: objects,
-# count down, battle end, damage records, resets and sound events. (Game
-# states may be left out for a client that cannot take them in time; player
-# lists, keep-alives and settings depend on when a client came.)
-EVENT_KINDS = ("6", "7", "8", "9", "11", "13")
+# The kinds that every client in the room gets alike, in the same order:
+# objects, count down, battle end, damage records, resets and sound events.
+# (Game states may be left out for a client that cannot take them in time;
+# player lists, keep-alives and settings depend on when a client came.)
+EVENT_KINDS = (6, 7, 8, 9, 11, 13)
 
 
-def lost_events(reference, received):
-    """{kind: how many fewer} of the event kinds against the reference client."""
-    return {k: reference.get(k, 0) - received.get(k, 0) for k in EVENT_KINDS
-            if received.get(k, 0) < reference.get(k, 0)}
+def lost_events(reference, frames):
+    """Events the reference client got that this one never did although a
+    later one came ({kind: count}), and how many it had not got yet at its
+    end (a link that stalls is behind, not lossy)."""
+    ref = [(kind, digest) for _, kind, digest in reference if kind in EVENT_KINDS]
+    got = [(kind, digest) for _, kind, digest in frames if kind in EVENT_KINDS]
+    lost, at = {}, 0
+    for item in got:
+        j = at
+        while j < len(ref) and ref[j] != item:
+            j += 1
+        if j == len(ref):
+            lost["not at the near client"] = lost.get("not at the near client", 0) + 1
+            continue
+        for kind, _ in ref[at:j]:
+            lost[kind] = lost.get(kind, 0) + 1
+        at = j + 1
+    return lost, len(ref) - at
 
 
 def median(values):
@@ -494,6 +516,7 @@ class RoomOnTheNet:
         self.dropped_at = self.box_at = self.box_text = None
         self.retired, self.battle2_list, self.ghosts, self.rejoined_new, self.host_lost_left = {}, [], [], [], {}
         self.rejoin_ghost = False
+        self.battle2_connected = []
         os.makedirs(ARTIFACTS, exist_ok=True)
 
     def check(self, what, held, figure):
@@ -536,9 +559,11 @@ class RoomOnTheNet:
         wait_until(lambda: len(self.near_list()) == len(self.bots) + 2, timeout=30,
                    what="the host, the Wine client and every bot in the near bot's list")
 
-    def near_list(self):
+    def near_list(self, connected=True):
+        """The players of the latest list at the near client: those still
+        connected, or all of them (a battle keeps a lost player's tank)."""
         lists = self.bots["near"].player_lists()
-        return lists[-1][1] if lists else []
+        return [i for i, c in (lists[-1][1] if lists else []) if c or not connected]
 
     def start_battle(self):
         self.host.command(ID_START_BATTLE)
@@ -618,7 +643,8 @@ class RoomOnTheNet:
         wait_until(lambda: any(ms > self.marks["battle 1 over"] for ms, _, _ in self.bots["near"].states()),
                    what="the next battle's game states at the near bot")
         time.sleep(2)
-        self.battle2_list = self.near_list()
+        self.battle2_list = self.near_list(connected=False)
+        self.battle2_connected = self.near_list()
         self.battle2_tanks = self.bots["near"].states()[-1][2]
         self.ghosts = [name for name in self.bots if self.gone(name) and self.ids[name] in self.battle2_list]
         self.end_battle()
@@ -631,10 +657,11 @@ class RoomOnTheNet:
         self.mark("cut left")
         old.end()
         try:
-            wait_until(lambda: self.ids["cut"] not in self.near_list(), timeout=10, what="the first cut bot gone")
+            wait_until(lambda: self.ids["cut"] not in self.near_list(connected=False), timeout=10,
+                       what="the first cut bot gone")
         except AssertionError:
             pass  # a ghost: the check below counts it
-        before = self.near_list()
+        before = self.near_list(connected=False)
         self.bots["cut"] = BotPeer(self.links["cut"], label="cut-again")
         try:
             wait_until(lambda: self.bots["cut"].player_id() is not None, timeout=30, what="the cut bot again")
@@ -693,18 +720,18 @@ class RoomOnTheNet:
         gap = longest_gap(near, *battle)
         self.check("no tick of the host late by more than one Comm (near client, battle 1)",
                    gap <= 2 * COMM, f"longest gap {gap:.0f} ms")
-        reference = self.bots["near"].report().get("frames_received", {})
+        reference = self.bots["near"].frames()
         for name in ("far", "lossy", "stop"):
             bot = self.bots[name]
             left = bot.left_at()
-            in_room = (left is None or left >= self.marks["host lost"]) and self.ids[name] in self.battle2_list
+            in_room = (left is None or left >= self.marks["host lost"]) and self.ids[name] in self.battle2_connected
             if name != "stop":
                 self.check(f"{name}: not dropped", in_room, "in the room" if in_room else
                            f"left {self.since('clean', left)} s into battle 1, list {self.battle2_list}")
             if in_room:
-                lost = lost_events(reference, bot.report().get("frames_received", {}))
-                self.check(f"{name}: no frame lost (every event the near client got)", not lost,
-                           f"short by kind: {lost}" if lost else "all there")
+                lost, behind = lost_events(reference, bot.frames())
+                self.check(f"{name}: no frame lost (the near client's events, in order)", not lost,
+                           (f"lost by kind: {lost}" if lost else "none lost") + f", {behind} not yet come at the end")
         missing = missing_states(near, self.bots["far"].states(), battle[0], battle[1] - 2000)
         self.check("far: no game state lost in battle 1", missing == 0, f"{missing} missing")
         ages = [a for ms, a in state_ages(near, self.bots["far"].states()) if battle[0] <= ms <= battle[1]]
@@ -729,7 +756,7 @@ class RoomOnTheNet:
                    growth <= QUEUE_BOUND_KIB + HOST_MEMORY_SLACK_KIB, f"RSS +{growth} KiB")
         catch_up, first_age = self.catch_up()
         stopper = self.bots["stop"]
-        told = stopper.left_at(self.marks["read again"]) is not None and self.ids["stop"] not in self.battle2_list
+        told = stopper.left_at(self.marks["read again"]) is not None and self.ids["stop"] not in self.battle2_connected
         self.check("stop: reading again it sees the present, or it was dropped and told",
                    told or (catch_up is not None and catch_up <= 1.0),
                    "dropped and told" if told else
@@ -758,7 +785,7 @@ class RoomOnTheNet:
 
     def link_text(self, name):
         return {"near": "clean", "far": f"{FAR_DELAY[0]}+{FAR_DELAY[1]} ms each way",
-                "lossy": f"{LOSS_PERCENT} % loss each way", "cut (first)": f"cut {self.d.cut} s",
+                "lossy": f"{LOSS_PERCENT} % loss to it", "cut (first)": f"cut {self.d.cut} s",
                 "cut": "clean (after the cut)", "stop": f"stops reading {self.d.stop} s"}[name]
 
     def drops_text(self, name, bot):
@@ -794,6 +821,7 @@ class RoomOnTheNet:
             known = [a for _, a in state_ages(near, states) if a is not None]
             in_battle = [st for st in states if battle[0] <= st[0] <= battle[1]]
             latencies = report.get("latencies_ms", [])
+            lost, behind = lost_events(self.bots["near"].frames(), bot.frames())
             rows.append({"peer": name, "link": self.link_text(name),
                          "received": frames_text(report.get("frames_received", {})),
                          "sent": frames_text(report.get("frames_sent", {})),
@@ -803,6 +831,8 @@ class RoomOnTheNet:
                          "gap ms": f"{longest_gap(in_battle, in_battle[0][0], in_battle[-1][0]):.0f}"
                          if in_battle else "-",
                          "ctrl ms": f"{median(latencies):.0f}" if latencies else "-",
+                         "events lost/behind": f"{sum(lost.values())}/{behind}" if name in ("far", "lossy", "stop")
+                         else "-",
                          "drops": self.drops_text(name, bot)})
         box = self.since("host lost", self.box_at)
         rows.append({"peer": "wine client", "link": "clean",
@@ -815,14 +845,16 @@ class RoomOnTheNet:
         among the artifacts)."""
         lines = [f"faults: client cut {self.d.cut} s, client not reading {self.d.stop} s, host "
                  f"{self.d.host_fault} {self.d.host_silent} s; far {FAR_DELAY[0]}+{FAR_DELAY[1]} ms each way, "
-                 f"lossy {LOSS_PERCENT} % each way; Comm {COMM} ms",
+                 f"lossy {LOSS_PERCENT} % of what comes to it; Comm {COMM} ms",
                  "frames by kind (1 setting, 2 setting end, 4 player list, 5 game state, 7 count down, 8 end, "
                  "9 damage, 10 keep-alive, 11 reset, 13 sound, 14 divided piece, 15 name, 16 control, 18 version); "
                  "missing: game states of battle 1 the near client got and this one never did; age: median/max "
                  "state age at the client against the near one; gap: longest time without a game state in "
-                 "battle 1; ctrl: control change to the first game state showing it (median)",
+                 "battle 1; ctrl: control change to the first game state showing it (median); events: the near "
+                 "client's events (kinds 6-9, 11, 13) this one missed while later ones came, and those not yet "
+                 "come when it left",
                  table(self.peer_rows(), ["peer", "link", "received", "sent", "states", "missing", "age ms",
-                                          "gap ms", "ctrl ms", "drops"]),
+                                          "gap ms", "ctrl ms", "events lost/behind", "drops"]),
                  ""]
         lines += [f"{'held ' if held else 'FAILED'} {what}: {figure}" for what, held, figure in self.checks]
         text = "\n".join(lines)

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "game/net/testing/posix_socket_port.h"
 #include "game/net/testing/room_rig.h"
@@ -36,20 +37,28 @@ World Duel(Player own, Player enemy) {
   return w;
 }
 
-// Three frames, one of them long, counted alike whether the stream comes
-// whole or a byte at a time, a frame's header split included.
-TEST(FrameTally, CountsFramesByKindHoweverTheStreamIsCut) {
+// Four frames, one of them long, counted and told alike whether the stream
+// comes whole or a byte at a time, a frame's header split included: the same
+// body has the same digest whatever its header, another body another.
+TEST(FrameTally, CountsFramesByKindAndTellsTheirBodiesHoweverTheStreamIsCut) {
   std::vector<uint8_t> stream;
   const std::vector<uint8_t> body(1500, 7);
-  for (auto [kind, size] : {std::pair<uint16_t, uint16_t>{5, 1500}, {10, 0}, {5, 3}}) {
+  for (auto [id, kind, size] : {std::tuple<uint16_t, uint16_t, uint16_t>{1, 5, 1500}, {1, 10, 0}, {1, 13, 3},
+                                {2, 13, 3}, {1, 13, 4}}) {
     std::vector<uint8_t> frame(kFrameOverhead + size);
-    frame.resize(BuildFrame(frame.data(), 1, kind, size, body.data()));
+    frame.resize(BuildFrame(frame.data(), id, kind, size, body.data()));
     stream.insert(stream.end(), frame.begin(), frame.end());
   }
   for (size_t piece : {stream.size(), size_t{1}, size_t{4}}) {
     FrameTally tally;
+    std::vector<std::pair<uint16_t, uint64_t>> bodies;
+    tally.OnBody([&](uint16_t kind, uint64_t digest) { bodies.emplace_back(kind, digest); });
     for (size_t at = 0; at < stream.size(); at += piece) tally.Feed(&stream[at], std::min(piece, stream.size() - at));
-    EXPECT_EQ(tally.ByKind(), (std::map<uint16_t, long>{{5, 2}, {10, 1}})) << "pieces of " << piece;
+    EXPECT_EQ(tally.ByKind(), (std::map<uint16_t, long>{{5, 1}, {10, 1}, {13, 3}})) << "pieces of " << piece;
+    ASSERT_EQ(bodies.size(), 5u);
+    EXPECT_EQ(bodies[2], bodies[3]);
+    EXPECT_NE(bodies[3].second, bodies[4].second);
+    EXPECT_NE(bodies[0].second, bodies[1].second);
   }
 }
 

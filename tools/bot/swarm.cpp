@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "game/net/message_kind.h"
 #include "game/net/room_session.h"
 #include "game/world/player_list.h"
 #include "tools/bot/frame_tally.h"
@@ -55,6 +56,15 @@ class Bot : private RoomSessionShell,
     std::snprintf(settings_.room.password, sizeof settings_.room.password, "%s", options.password.c_str());
     settings_.interval = 33;
     world_.ownPlayerId = kNoPlayerId;
+    // Every frame but a divided message's pieces (the game states go whole,
+    // as digests of what they say) is traced as it comes, to match at
+    // another client.
+    received_.OnBody([this](uint16_t kind, uint64_t digest) {
+      if (trace_ == nullptr || kind == CK_DIV) return;
+      char text[48];
+      std::snprintf(text, sizeof text, "frame %u %016llx", kind, static_cast<unsigned long long>(digest));
+      Trace(text);
+    });
   }
 
   bool Join(const std::string& host) {
@@ -96,7 +106,8 @@ class Bot : private RoomSessionShell,
   void TracePlayers() {
     std::ostringstream ids;
     ids << "players ";
-    for (size_t i = 0; i < world_.players.size(); ++i) ids << (i ? "," : "") << world_.players[i].id;
+    for (size_t i = 0; i < world_.players.size(); ++i)
+      ids << (i ? "," : "") << world_.players[i].id << ":" << world_.players[i].connected;
     if (world_.players.empty()) ids << "-";
     Trace(ids.str());
   }

@@ -26,7 +26,7 @@ struct SwarmOptions {
   std::string password;      // the room's entry password
   // A file where every bot writes, a line each as it happens, the game states
   // it applied (a digest of the tanks, to find the same state at another
-  // client), the player lists and what it said; none when empty.
+  // client), the player lists (id:connected) and what it said; none when empty.
   std::string trace;
 };
 
