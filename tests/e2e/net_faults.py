@@ -802,6 +802,9 @@ class RoomOnTheNet:
             catch_up, first_age = self.catch_up()
             events.append(f"first state after reading again {first_age and round(first_age / 1000, 1)} s old, "
                           f"present after {catch_up and round(catch_up, 2)} s")
+            told = self.since("read again", bot.left_at(self.marks.get("read again", 0)))
+            if told is not None and bot.left_at() < self.marks.get("host lost", float("inf")):
+                events.append(f"told it was dropped {told:.1f} s after reading again")
         elif bot.left_at() is not None and bot.left_at() < self.marks.get("host lost", float("inf")):
             events.append(f"left {self.since('clean', bot.left_at()):.1f} s into battle 1")
         if name in self.host_lost_left:
