@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is needed, builds the benchmarks and runs them: the tick, the
-# receive path against memcpy, the room load scenario, the sprite turns, the
+# receive path against memcpy, the room load scenario, a peer's flood of small
+# frames, the sprite turns, the
 # mixer and the lobby server under load natively (optimised), the frame
 # scenario under Wine with the generated data.
 # Each prints what it measured and what it compares with.
@@ -18,6 +19,7 @@ bench="$REPO/build/bench/bench"
 "$bench/net/receive_frames_bench"
 "$bench/graphics/sprite_turn_bench"
 "$bench/net/room_load_scenario"
+"$bench/net/flood_scenario"
 "$bench/sound/sound_mix_bench"
 "$bench/lobby/lobby_load_scenario"
 

@@ -156,8 +156,7 @@ int ClientHandlers::ApplyGameState(uint16_t kind, BodyBytes body) {
   world.shots.allocated = true;
   world.shots.slots.resize(state.ShotCount());
   for (uint32_t i = 0; i < state.ShotCount(); ++i) world.shots.slots[i] = state.ShotAt(i);
-  const SessionState s = parts_.session.state;
-  if (s == SessionState::kInRoom || s == SessionState::kGameResult) parts_.session.count = 3;
+  OnGameStateMessage(parts_.session);
   Acknowledged(CK_GAME_STATE, nullptr);
   parts_.shell.GameStateApplied();
   return 0;

@@ -9,9 +9,10 @@ namespace bkm {
 
 namespace {
 
+// The same parts with the room's own error log.
 RoomParts WithLog(const RoomParts& p, ErrorLog& log) {
-  return {p.sockets, log,     p.messages, p.world, p.session, p.settings,
-          p.shell,   p.battleShell, p.sound, p.lobby, p.clock,   p.lookup};
+  return {p.sockets, log, p.messages, p.world, p.session, p.settings, p.shell, p.battleShell, p.sound, p.lobby,
+          p.clock, p.lookup};
 }
 
 }  // namespace

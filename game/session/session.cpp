@@ -199,6 +199,10 @@ void ForgetRoom(Session& session, World& world) {
   FreeShotTable(world.shots);
 }
 
+void OnGameStateMessage(Session& session) {
+  if (session.state == SessionState::kInRoom || session.state == SessionState::kGameResult) session.count = kCountFrom;
+}
+
 void OnGameEndMessage(SessionParts& parts) {
   EnterState(parts, SessionState::kGameResult);
   parts.shell.PostShowResult();

@@ -52,6 +52,10 @@ void ForgetRoom(Session& session, World& world);
 // show the count, 0 starts the battle; -1 (a player who rejoins a running
 // battle) enters it silently. Any other value is not a count and is ignored.
 void OnCountDownMessage(SessionParts& parts, int32_t count);
+// A client's game state: before a battle (in the room, on the result
+// screen) it is the first of the next one, and the count-down screen shows 3
+// from then on.
+void OnGameStateMessage(Session& session);
 // A client's CK_GAME_END.
 void OnGameEndMessage(SessionParts& parts);
 // A client's CK_GAME_RESET: the same preparation for a new battle that the
