@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64
   xvfb xauth xdotool openbox imagemagick fonts-ipafont-gothic locales
   pulseaudio pulseaudio-utils
-  python3 iproute2
+  python3 iproute2 vde2 nftables
   x11vnc novnc websockify unzip
 )
 

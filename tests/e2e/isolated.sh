@@ -45,6 +45,8 @@ if [ $hidden -eq 0 ]; then
 fi
 ip link set lo up || exit 1
 echo "e2e: in a network namespace of its own, with a Wine server of its own" >&2
+# For scenarios that build a network of namespaces in this one.
+export BKM_E2E_ISOLATED=1
 
 # As the test command does for its own server (scripts/lib/wine-session.sh):
 # kept warm, with the prefix's services started before the scenario, and

@@ -4,14 +4,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "game/net/testing/posix_socket_port.h"
 #include "game/net/testing/room_rig.h"
 #include "game/session/session.h"
 #include "game/world/tick.h"
 #include "game/world/testing/world_fixtures.h"
+#include "game/net/frame.h"
+#include "game/net/message_kind.h"
+#include "tools/bot/frame_tally.h"
 #include "tools/bot/pilot.h"
 #include "tools/bot/swarm.h"
 
@@ -25,6 +35,31 @@ World Duel(Player own, Player enemy) {
   w.setting = {kViewWidth, kViewHeight, kTankHalfSize, 7, 5, 10, 10};
   w.players = {own, enemy};
   return w;
+}
+
+// Four frames, one of them long, counted and told alike whether the stream
+// comes whole or a byte at a time, a frame's header split included: the same
+// body has the same digest whatever its header, another body another.
+TEST(FrameTally, CountsFramesByKindAndTellsTheirBodiesHoweverTheStreamIsCut) {
+  std::vector<uint8_t> stream;
+  const std::vector<uint8_t> body(1500, 7);
+  for (auto [id, kind, size] : {std::tuple<uint16_t, uint16_t, uint16_t>{1, 5, 1500}, {1, 10, 0}, {1, 13, 3},
+                                {2, 13, 3}, {1, 13, 4}}) {
+    std::vector<uint8_t> frame(kFrameOverhead + size);
+    frame.resize(BuildFrame(frame.data(), id, kind, size, body.data()));
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+  for (size_t piece : {stream.size(), size_t{1}, size_t{4}}) {
+    FrameTally tally;
+    std::vector<std::pair<uint16_t, uint64_t>> bodies;
+    tally.OnBody([&](uint16_t kind, uint64_t digest) { bodies.emplace_back(kind, digest); });
+    for (size_t at = 0; at < stream.size(); at += piece) tally.Feed(&stream[at], std::min(piece, stream.size() - at));
+    EXPECT_EQ(tally.ByKind(), (std::map<uint16_t, long>{{5, 1}, {10, 1}, {13, 3}})) << "pieces of " << piece;
+    ASSERT_EQ(bodies.size(), 5u);
+    EXPECT_EQ(bodies[2], bodies[3]);
+    EXPECT_NE(bodies[3].second, bodies[4].second);
+    EXPECT_NE(bodies[0].second, bodies[1].second);
+  }
 }
 
 TEST(Pilot, BearingsRunCounterClockwiseWithYDownwards) {
@@ -123,7 +158,8 @@ struct HostOnLoopback {
 TEST(Swarm, BotsEnterPlayTheBattleAndLeaveWhenTheHostCloses) {
   HostOnLoopback host;
   std::atomic<bool> stop{false};
-  Swarm swarm({"127.0.0.1", host.Port(), 3, "bot", "pw"});
+  const std::string trace = ::testing::TempDir() + "bot_trace.txt";
+  Swarm swarm({"127.0.0.1", host.Port(), 3, "bot", "pw", trace});
   int result = -1;
   std::thread bots([&] { result = swarm.Run(stop); });
 
@@ -162,14 +198,44 @@ TEST(Swarm, BotsEnterPlayTheBattleAndLeaveWhenTheHostCloses) {
     EXPECT_FALSE(f.controlLatenciesMs.empty());
     EXPECT_GT(f.bytesWhileRunning, 0u);
     EXPECT_EQ(f.protocolErrors, 0);
+    // The bot's frames by kind: its name and controls out, the settings,
+    // player lists and a game state a tick in.
+    auto n = [](const std::map<uint16_t, long>& byKind, uint16_t kind) {
+      auto it = byKind.find(kind);
+      return it == byKind.end() ? 0L : it->second;
+    };
+    EXPECT_EQ(n(f.framesSent, CK_SEND_NAME), 1);
+    EXPECT_GT(n(f.framesSent, CK_CONTROL), 0);
+    EXPECT_GT(n(f.framesReceived, CK_PLAYER_LIST), 0);
+    EXPECT_GE(n(f.framesReceived, CK_GAME_STATE) + n(f.framesReceived, CK_DIV), f.gameStates);
   }
   EXPECT_NE(FiguresAsJsonLines(figures).find("\"latencies_ms\": ["), std::string::npos);
+  EXPECT_NE(FiguresAsJsonLines(figures).find("\"frames_received\": {"), std::string::npos);
+  // The trace has each bot's game states, the same digests at every bot.
+  std::ifstream in(trace);
+  std::map<int, std::set<std::string>> digests;
+  std::string line;
+  int players = 0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string ms, event, digest;
+    int bot = 0;
+    words >> ms >> bot >> event >> digest;
+    if (event == "state") digests[bot].insert(digest);
+    players += event == "players";
+  }
+  ASSERT_EQ(digests.size(), 3u);
+  EXPECT_GT(players, 0);
+  std::vector<std::string> common;
+  std::set_intersection(digests[1].begin(), digests[1].end(), digests[3].begin(), digests[3].end(),
+                        std::back_inserter(common));
+  EXPECT_GT(common.size(), digests[1].size() / 2);
 }
 
 TEST(Swarm, AWrongPasswordEndsTheBotsWithoutAnEntry) {
   HostOnLoopback host;
   std::atomic<bool> stop{false};
-  Swarm swarm({"127.0.0.1", host.Port(), 2, "bot", "wrong"});
+  Swarm swarm({"127.0.0.1", host.Port(), 2, "bot", "wrong", ""});
   int result = -1;
   std::thread bots([&] { result = swarm.Run(stop); });
   // The host closes each connection on its name; the bots end by themselves.

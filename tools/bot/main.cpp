@@ -3,10 +3,12 @@
 // stop on Ctrl+C or when the host closes the room.
 //
 //   bkm-bot --host ADDRESS --count N [--name PREFIX] [--password P]
-//           [--port PORT] [--report FILE]
+//           [--port PORT] [--report FILE] [--trace FILE]
 //
 // --report writes what each bot measured (traffic, game state intervals,
-// control latencies) as one JSON object per line when the bots stop.
+// control latencies, frames by kind) as one JSON object per line when the
+// bots stop; --trace writes a line as each thing happens (game states, player
+// lists, what the bots say), with the steady clock's milliseconds.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -26,7 +28,7 @@ void OnInterrupt(int) { stopRequested = true; }
 int Usage() {
   std::fprintf(stderr,
                "usage: bkm-bot --host ADDRESS --count N [--name PREFIX] [--password P] [--port PORT] "
-               "[--report FILE]\n");
+               "[--report FILE] [--trace FILE]\n");
   return 2;
 }
 
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
       options.port = static_cast<uint16_t>(number);
     } else if (arg == "--report") {
       report = value;
+    } else if (arg == "--trace") {
+      options.trace = value;
     } else {
       return Usage();
     }

@@ -32,6 +32,7 @@ int PolledSockets::Send(SocketHandle s, const void* data, size_t size) {
     return -1;
   }
   if (static_cast<size_t>(n) < size && it != watched_.end()) it->second.writeArmed = true;
+  if (traffic_ && n > 0) traffic_(s, true, static_cast<const uint8_t*>(data), static_cast<size_t>(n));
   return n;
 }
 
@@ -42,6 +43,7 @@ int PolledSockets::Receive(SocketHandle s, void* data, size_t size) {
     return -1;
   }
   if (auto it = watched_.find(s); it != watched_.end()) it->second.received += static_cast<uint64_t>(n);
+  if (traffic_ && n > 0) traffic_(s, false, static_cast<const uint8_t*>(data), static_cast<size_t>(n));
   return n;
 }
 

@@ -17,8 +17,11 @@ namespace bkm::bot {
 class PolledSockets : public SocketPort {
  public:
   using EventHandler = std::function<void(SocketHandle, uint16_t event, uint16_t error)>;
+  // Hears every byte a socket took to send (`sent`) or handed over received.
+  using TrafficHandler = std::function<void(SocketHandle, bool sent, const uint8_t* bytes, size_t size)>;
 
   void SetEventHandler(EventHandler handler) { handler_ = std::move(handler); }
+  void SetTrafficHandler(TrafficHandler handler) { traffic_ = std::move(handler); }
   // Waits up to `timeoutMs` for socket activity and reports it.
   void PollOnce(int timeoutMs);
   // Bytes received on the socket so far.
@@ -53,6 +56,7 @@ class PolledSockets : public SocketPort {
 
   std::map<SocketHandle, Watch> watched_;
   EventHandler handler_;
+  TrafficHandler traffic_;
   int lastError_ = 0;
 };
 

@@ -1,11 +1,14 @@
 #include "tools/bot/swarm.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <sstream>
 
+#include "game/net/message_kind.h"
 #include "game/net/room_session.h"
 #include "game/world/player_list.h"
+#include "tools/bot/frame_tally.h"
 #include "tools/bot/pilot.h"
 #include "tools/bot/platform.h"
 
@@ -42,8 +45,9 @@ class Bot : private RoomSessionShell,
             private UserMessages,
             private ErrorLog {
  public:
-  Bot(int number, const SwarmOptions& options, PolledSockets& sockets)
+  Bot(int number, const SwarmOptions& options, PolledSockets& sockets, std::FILE* trace)
       : number_(number),
+        trace_(trace),
         room_({sockets, *this, *this, world_, session_, settings_, *this, *this, *this, *this, clock_, lookup_},
               options.port),
         sockets_(sockets) {
@@ -52,6 +56,15 @@ class Bot : private RoomSessionShell,
     std::snprintf(settings_.room.password, sizeof settings_.room.password, "%s", options.password.c_str());
     settings_.interval = 33;
     world_.ownPlayerId = kNoPlayerId;
+    // Every frame but a divided message's pieces (the game states go whole,
+    // as digests of what they say) is traced as it comes, to match at
+    // another client.
+    received_.OnBody([this](uint16_t kind, uint64_t digest) {
+      if (trace_ == nullptr || kind == CK_DIV) return;
+      char text[48];
+      std::snprintf(text, sizeof text, "frame %u %016llx", kind, static_cast<unsigned long long>(digest));
+      Trace(text);
+    });
   }
 
   bool Join(const std::string& host) {
@@ -63,6 +76,7 @@ class Bot : private RoomSessionShell,
   bool Open() const { return room_.RoomOpen(); }
   void OnSocketEvent(SocketHandle s, uint16_t event, uint16_t error) { room_.OnRoomSocketEvent(s, event, error); }
   void OnSecond() { room_.OnUpkeepTimer(); }
+  void OnTraffic(bool sent, const uint8_t* bytes, size_t size) { (sent ? sent_frames_ : received_).Feed(bytes, size); }
   void Leave() {
     if (!room_.RoomOpen()) return;
     room_.LeaveRoom();
@@ -72,18 +86,39 @@ class Bot : private RoomSessionShell,
   BotFigures Figures() const {
     BotFigures f = figures_;
     AddRun(f);
+    f.framesReceived = received_.ByKind();
+    f.framesSent = sent_frames_.ByKind();
     return f;
   }
 
  private:
-  void Say(const std::string& text) { PrintLine("bot " + std::to_string(number_) + ": " + text); }
+  void Say(const std::string& text) {
+    PrintLine("bot " + std::to_string(number_) + ": " + text);
+    Trace("say " + text);
+  }
+  // One line of the trace: the steady clock in milliseconds, the bot, the event.
+  void Trace(const std::string& event) {
+    if (trace_ == nullptr) return;
+    const double ms = std::chrono::duration<double, std::milli>(SteadyClock::now().time_since_epoch()).count();
+    std::fprintf(trace_, "%.3f %d %s\n", ms, number_, event.c_str());
+    std::fflush(trace_);
+  }
+  void TracePlayers() {
+    std::ostringstream ids;
+    ids << "players ";
+    for (size_t i = 0; i < world_.players.size(); ++i)
+      ids << (i ? "," : "") << world_.players[i].id << ":" << world_.players[i].connected;
+    if (world_.players.empty()) ids << "-";
+    Trace(ids.str());
+  }
+  void TraceState();
 
   // RoomSessionShell
   void EnterState(SessionState state) override { Entered(state); }
   void Repaint() override {}
   void RedrawPanel() override {}
   void RepaintAllWindows() override {}
-  void PlayersChanged() override {}
+  void PlayersChanged() override { TracePlayers(); }
   void ReportRoomStateToLobby() override {}
   void CloseLobbyConnection() override {}
   void LayOutView() override {
@@ -141,6 +176,8 @@ class Bot : private RoomSessionShell,
   }
 
   int number_;
+  std::FILE* trace_;
+  FrameTally received_, sent_frames_;
   World world_;
   Session session_{SessionState::kIdle, 0};
   Settings settings_{};
@@ -162,10 +199,27 @@ class Bot : private RoomSessionShell,
   BotFigures figures_;
 };
 
+// A digest of what a game state says of the tanks, the same at every client
+// that applied the same state.
+void Bot::TraceState() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+  };
+  for (const Player& p : world_.players) {
+    mix(&p.id, sizeof p.id);
+    mix(&p.x, offsetof(Player, rank) + 1 - offsetof(Player, x));
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "state %016llx %zu", static_cast<unsigned long long>(h), world_.players.size());
+  Trace(text);
+}
+
 void Bot::Entered(SessionState state) {
   if (state == shownState_) return;
   const SessionState before = shownState_;
   shownState_ = state;
+  Trace("session " + std::to_string(static_cast<int>(state)));
   if (before == SessionState::kRunning) {
     AddRun(figures_);
     runStates_ = 0;
@@ -201,6 +255,7 @@ void Bot::Measure(const Player& own) {
 
 void Bot::GameStateApplied() {
   if (session_.state != SessionState::kRunning) return;
+  TraceState();
   const Player* own = FindPlayer(world_.players, world_.ownPlayerId);
   if (own == nullptr) return;
   Measure(*own);
@@ -220,18 +275,27 @@ void Bot::GameStateApplied() {
 }
 
 Swarm::Swarm(SwarmOptions options) : options_(std::move(options)) {
+  if (!options_.trace.empty()) trace_ = std::fopen(options_.trace.c_str(), "w");
   sockets_.SetEventHandler([this](SocketHandle s, uint16_t e, uint16_t err) { OnSocketEvent(s, e, err); });
+  sockets_.SetTrafficHandler([this](SocketHandle s, bool sent, const uint8_t* bytes, size_t size) {
+    if (Bot* bot = Owner(s)) bot->OnTraffic(sent, bytes, size);
+  });
 }
 
-Swarm::~Swarm() = default;
+Swarm::~Swarm() {
+  bots_.clear();
+  if (trace_ != nullptr) std::fclose(trace_);
+}
+
+Bot* Swarm::Owner(SocketHandle s) {
+  for (auto& bot : bots_) {
+    if (bot->Owns(s)) return bot.get();
+  }
+  return nullptr;
+}
 
 void Swarm::OnSocketEvent(SocketHandle s, uint16_t event, uint16_t error) {
-  for (auto& bot : bots_) {
-    if (bot->Owns(s)) {
-      bot->OnSocketEvent(s, event, error);
-      return;
-    }
-  }
+  if (Bot* bot = Owner(s)) bot->OnSocketEvent(s, event, error);
 }
 
 int Swarm::Run(const std::atomic<bool>& stop) {
@@ -242,7 +306,7 @@ int Swarm::Run(const std::atomic<bool>& stop) {
     const auto now = SteadyClock::now();
     const bool allJoined = static_cast<int>(bots_.size()) == options_.count;
     if (!allJoined && now >= nextJoin) {
-      bots_.push_back(std::make_unique<Bot>(static_cast<int>(bots_.size()) + 1, options_, sockets_));
+      bots_.push_back(std::make_unique<Bot>(static_cast<int>(bots_.size()) + 1, options_, sockets_, trace_));
       bots_.back()->Join(options_.host);
       nextJoin = now + std::chrono::milliseconds(kJoinEveryMs);
     }
@@ -278,7 +342,17 @@ std::string FiguresAsJsonLines(const std::vector<BotFigures>& figures) {
         << ", \"shells\": " << f.lastShots << ", \"protocol_errors\": " << f.protocolErrors
         << ", \"shots\": " << f.shots << ", \"latencies_ms\": [";
     for (size_t i = 0; i < f.controlLatenciesMs.size(); ++i) out << (i ? ", " : "") << f.controlLatenciesMs[i];
-    out << "]}\n";
+    out << "]";
+    for (const auto& [name, counts] : {std::pair{"frames_received", &f.framesReceived}, {"frames_sent", &f.framesSent}}) {
+      out << ", \"" << name << "\": {";
+      bool first = true;
+      for (const auto& [kind, n] : *counts) {
+        out << (first ? "" : ", ") << "\"" << kind << "\": " << n;
+        first = false;
+      }
+      out << "}";
+    }
+    out << "}\n";
   }
   return out.str();
 }

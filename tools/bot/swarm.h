@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,10 @@ struct SwarmOptions {
   int count = 1;
   std::string name = "bot";  // bot i plays as NAME i (1-based)
   std::string password;      // the room's entry password
+  // A file where every bot writes, a line each as it happens, the game states
+  // it applied (a digest of the tanks, to find the same state at another
+  // client), the player lists (id:connected) and what it said; none when empty.
+  std::string trace;
 };
 
 // What one bot saw, for the load scenario.
@@ -39,6 +45,7 @@ struct BotFigures {
   long protocolErrors = 0;   // divided messages whose pieces did not fit
   std::vector<double> controlLatenciesMs;  // control change sent to the first game state showing it
   long shots = 0;
+  std::map<uint16_t, long> framesReceived, framesSent;  // by kind, the whole connection
 };
 
 class Bot;
@@ -55,8 +62,10 @@ class Swarm {
 
  private:
   void OnSocketEvent(SocketHandle s, uint16_t event, uint16_t error);
+  Bot* Owner(SocketHandle s);
 
   SwarmOptions options_;
+  std::FILE* trace_ = nullptr;
   PolledSockets sockets_;
   std::vector<std::unique_ptr<Bot>> bots_;
 };
