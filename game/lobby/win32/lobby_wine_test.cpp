@@ -15,6 +15,7 @@
 #include "game/base/window_messages.h"
 #include "game/lobby/lobby_dialog_ids.h"
 #include "game/lobby/testing/lobby_fakes.h"
+#include "game/net/testing/recording_log.h"
 #include "game/lobby/win32/lobby_dialog.h"
 #include "game/net/message_kind.h"
 #include "game/net/testing/fake_socket_port.h"
@@ -125,7 +126,8 @@ class LobbyDialogTest : public ::testing::Test {
   Session session{};
   SocketHandle socket = kNoSocket;
   int32_t registered = 0;
-  LobbyClient lobby{{sockets, names, clock, messages, view, shell, settings, world, session, socket, registered}};
+  testing::RecordingLog log;
+  LobbyClient lobby{{sockets, names, clock, messages, log, view, shell, settings, world, session, socket, registered}};
   HWND dialog = nullptr;
   HWND list = nullptr;
 };
