@@ -46,8 +46,8 @@ std::string DottedAddress(uint32_t networkOrder) {
 }
 
 Lobby::Lobby(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, LobbyTransport& transport,
-             RoomBoard& board)
-    : config_(config), visitors_(visitors), log_(log), transport_(transport), board_(board) {}
+             RoomBoard& board, RoomDirectory& directory)
+    : config_(config), visitors_(visitors), log_(log), transport_(transport), board_(board), directory_(directory) {}
 
 std::string Lobby::Who(PeerId id, const Peer& peer) const {
   // Appended piece by piece: GCC 12 warns wrongly of an overlap in "#" + text.
@@ -134,7 +134,7 @@ void Lobby::OnListRequest(PeerId id, Peer& peer) {
     LobbyRoomEntry e;
     e.sequence = sequence++;
     e.roomId = roomId;
-    e.reservations = Clamp16(room.reservations.size());
+    e.reservations = Clamp16(room.reservations.size() + directory_.Others().WaitingFor(roomId));
     e.players = room.players;
     e.maxPlayers = room.setting.maxIn;
     e.state = room.state;
@@ -146,6 +146,7 @@ void Lobby::OnListRequest(PeerId id, Peer& peer) {
     BuildLobbyRoomEntry(body, e);
     transport_.Send(id, CK_LOBBY_ROOM_LIST, body);
   }
+  ListOthers(id, sequence);
   if (sequence == 0) {
     LobbyRoomEntry empty;
     empty.roomId = kNoLobbyRoom;
@@ -179,13 +180,18 @@ void Lobby::OnProbeResult(PeerId id, bool reachable) {
   Peer& peer = it->second;
   peer.probing = false;
   Body verdict;
-  if (!reachable || rooms_.size() >= config_.maxRooms) {
-    log_.Line("register refused " + Who(id, peer) + ": port " + std::to_string(config_.roomPort) + " not reachable");
+  std::optional<uint16_t> newId;
+  if (reachable && rooms_.size() < config_.maxRooms) {
+    newId = directory_.NewRoomId([this](uint16_t taken) { return rooms_.count(taken) != 0; });
+  }
+  if (!newId) {
+    log_.Line("register refused " + Who(id, peer) + ": " +
+              (reachable ? "no room id to be had" : "port " + std::to_string(config_.roomPort) + " not reachable"));
     BuildLobbyVerdict(verdict, kRefused);
     transport_.Send(id, CK_LOBBY_REGISTER, verdict);
     return;
   }
-  const uint16_t roomId = NewRoomId();
+  const uint16_t roomId = *newId;
   Room& room = rooms_[roomId];
   room.host = id;
   peer.room = roomId;
@@ -193,14 +199,6 @@ void Lobby::OnProbeResult(PeerId id, bool reachable) {
   log_.Line("register " + Who(id, peer) + " room " + std::to_string(roomId));
   BuildLobbyVerdict(verdict, kAccepted);
   transport_.Send(id, CK_LOBBY_REGISTER, verdict);
-}
-
-uint16_t Lobby::NewRoomId() {
-  // A rolling number, so that a stale list's id rarely names a new room.
-  do {
-    lastRoomId_ = lastRoomId_ >= kNoLobbyRoom - 1 ? 1 : lastRoomId_ + 1;
-  } while (rooms_.count(lastRoomId_) != 0);
-  return lastRoomId_;
 }
 
 void Lobby::OnRoomSetting(PeerId id, Peer& peer, BodyBytes body) {
@@ -216,6 +214,7 @@ void Lobby::OnRoomSetting(PeerId id, Peer& peer, BodyBytes body) {
   room.listed = true;
   log_.Line("setting " + Who(id, peer) + " room " + std::to_string(peer.room) + " \"" +
             Printable(FieldString(setting.name, sizeof setting.name)) + "\"");
+  Mirror(peer.room);
   PublishRooms();
 }
 
@@ -228,6 +227,7 @@ void Lobby::OnRoomState(PeerId id, Peer& peer, BodyBytes body) {
   log_.Line("state " + Who(id, peer) + " room " + std::to_string(peer.room) + " players " +
             std::to_string(state.players) + " state " + std::to_string(room.state));
   if (room.state == kLobbyBeforeBattle || room.state == kLobbyResultScreen) AdmitReserved(room);
+  Mirror(peer.room);
   PublishRooms();
 }
 
@@ -236,6 +236,7 @@ void Lobby::OnEntry(PeerId id, Peer& peer, BodyBytes body) {
   ReadLobbyEntryRequest(body, request);  // an unterminated password is simply wrong
   CancelReservation(id, peer);
   auto it = rooms_.find(request.roomId);
+  if (it == rooms_.end() && EnterElsewhere(id, peer, request)) return;
   std::string verdict;
   if (it == rooms_.end() || !it->second.listed || it->second.host == id) {
     verdict = "no such room";
@@ -260,6 +261,7 @@ void Lobby::OnEntry(PeerId id, Peer& peer, BodyBytes body) {
   room.reservations.push_back(id);
   peer.reservation = request.roomId;
   Answer(id, 1, 0);
+  Mirror(request.roomId);
   PublishRooms();
 }
 
@@ -283,7 +285,12 @@ void Lobby::AdmitReserved(Room& room) {
 void Lobby::CancelReservation(PeerId id, Peer& peer) {
   if (peer.reservation == 0) return;
   auto it = rooms_.find(peer.reservation);
-  if (it != rooms_.end()) std::erase(it->second.reservations, id);
+  if (it != rooms_.end()) {
+    std::erase(it->second.reservations, id);
+    Mirror(peer.reservation);
+  } else {
+    CancelElsewhere(id, peer.reservation);
+  }
   peer.reservation = 0;
 }
 
@@ -307,17 +314,24 @@ void Lobby::CloseRoom(uint16_t roomId) {
     Answer(waiting, 0, 0);
   }
   rooms_.erase(it);
+  directory_.Withdraw(roomId);
   PublishRooms();
 }
 
-LobbyCounters Lobby::Counters() {
+size_t Lobby::InLobby() const {
   size_t inLobby = 0;
   for (const auto& [id, peer] : peers_) {
     if (peer.identified && peer.room == 0) ++inLobby;
   }
+  return inLobby;
+}
+
+LobbyCounters Lobby::Counters() {
+  // Summed over every lobby that serves the same players.
+  const OtherLobbies& others = directory_.Others();
   const VisitorCounts visits = visitors_.Counts(transport_.Today());
-  return {Clamp16(inLobby), Clamp16(rooms_.size()), Clamp16(peers_.size()), visits.today, visits.thisMonth,
-          visits.thisYear};
+  return {Clamp16(InLobby() + others.inLobby), Clamp16(rooms_.size() + others.rooms.size()),
+          Clamp16(peers_.size() + others.connections), visits.today, visits.thisMonth, visits.thisYear};
 }
 
 void Lobby::PublishRooms() {
@@ -335,6 +349,7 @@ void Lobby::PublishRooms() {
     r.locked = room.setting.password[0] != 0;
     rooms.push_back(std::move(r));
   }
+  AppendOthers(rooms);
   board_.Publish(std::move(rooms));
 }
 

@@ -15,6 +15,7 @@
 #include "lobby-server/event_log.h"
 #include "lobby-server/lobby_config.h"
 #include "lobby-server/room_board.h"
+#include "lobby-server/room_directory.h"
 #include "lobby-server/visitor_store.h"
 
 namespace bkm::lobby {
@@ -42,7 +43,8 @@ enum class FrameVerdict {
 
 class Lobby {
  public:
-  Lobby(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, LobbyTransport& transport, RoomBoard& board);
+  Lobby(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, LobbyTransport& transport, RoomBoard& board,
+        RoomDirectory& directory);
 
   // A new connection: the lobby speaks first, with its version.
   void OnConnected(PeerId peer, uint32_t address);
@@ -50,6 +52,10 @@ class Lobby {
   // The connection ended; its room and its reservation end with it.
   void OnDisconnected(PeerId peer);
   void OnProbeResult(PeerId peer, bool reachable);
+  // The other lobbies' rooms changed (lobby_cluster.cpp).
+  void OnOthersChanged();
+  // This lobby's connections and players to the other lobbies.
+  void ReportPresence();
 
   // The peer has said its name (the handshake is over).
   bool Identified(PeerId peer) const;
@@ -88,19 +94,28 @@ class Lobby {
   void AdmitReserved(Room& room);
   void CancelReservation(PeerId id, Peer& peer);
   void CloseRoom(uint16_t roomId);
-  uint16_t NewRoomId();
   LobbyCounters Counters();
   void PublishRooms();
   std::string Who(PeerId id, const Peer& peer) const;
+
+  // The rooms of the other lobbies (lobby_cluster.cpp).
+  void Mirror(uint16_t roomId);
+  bool EnterElsewhere(PeerId id, Peer& peer, const LobbyEntryRequest& request);
+  void CancelElsewhere(PeerId id, uint16_t roomId);
+  void ListOthers(PeerId id, uint32_t& sequence);
+  void AppendOthers(std::vector<PublicRoom>& rooms) const;
+  size_t InLobby() const;
 
   const LobbyConfig& config_;
   VisitorStore& visitors_;
   EventLog& log_;
   LobbyTransport& transport_;
   RoomBoard& board_;
+  RoomDirectory& directory_;
   std::map<PeerId, Peer> peers_;
   std::map<uint16_t, Room> rooms_;  // by id, which is also registration order
-  uint16_t lastRoomId_ = 0;
+  // This lobby's players waiting for rooms of other lobbies, by room id.
+  std::map<uint16_t, std::vector<PeerId>> waitingElsewhere_;
 };
 
 // The state a host reports (its SessionState, 3 during a count down) as the

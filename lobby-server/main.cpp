@@ -1,5 +1,6 @@
 // bkm-lobby: the lobby server of the game, e.g.
 //   bkm-lobby --port 2236 --db lobby.sqlite --http 8236
+//   bkm-lobby --db postgresql://bkm@db.example:5432/bkm   (one of several)
 //   bkm-lobby --config /etc/bkm-lobby.conf
 // SIGTERM and SIGINT stop it cleanly: every peer sees its connection closed
 // (the rooms' hosts see a closed lobby connection) and the counters are in
@@ -16,7 +17,7 @@
 #include "lobby-server/event_log.h"
 #include "lobby-server/options.h"
 #include "lobby-server/server.h"
-#include "lobby-server/sqlite_visitor_store.h"
+#include "lobby-server/lobby_database.h"
 
 namespace {
 
@@ -47,12 +48,13 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   EventLog log(&std::cerr);
-  SqliteVisitorStore visitors(options.config.database);
-  if (!visitors.Ok()) {
-    std::cerr << "bkm-lobby: " << options.config.database << ": " << visitors.Error() << "\n";
+  LobbyDatabase database;
+  std::string error;
+  if (!OpenLobbyDatabase(options.config, log, database, error)) {
+    std::cerr << "bkm-lobby: " << error << "\n";
     return 1;
   }
-  LobbyServer server(options.config, visitors, log);
+  LobbyServer server(options.config, *database.visitors, log, database.Directory());
   if (!server.Bind()) {
     std::cerr << "bkm-lobby: " << server.Error() << "\n";
     return 1;

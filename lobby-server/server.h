@@ -19,6 +19,7 @@
 #include "lobby-server/lobby.h"
 #include "lobby-server/lobby_config.h"
 #include "lobby-server/room_board.h"
+#include "lobby-server/room_directory.h"
 #include "lobby-server/visitor_store.h"
 #include "lobby-server/web_server.h"
 
@@ -26,7 +27,9 @@ namespace bkm::lobby {
 
 class LobbyServer : private LobbyTransport {
  public:
+  // One lobby alone, or one of several that share `directory`.
   LobbyServer(const LobbyConfig& config, VisitorStore& visitors, EventLog& log);
+  LobbyServer(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, RoomDirectory& directory);
   ~LobbyServer() override;
 
   // Binds the lobby port and the web port: false, with the reason in
@@ -60,6 +63,9 @@ class LobbyServer : private LobbyTransport {
     double tokens = 0;
   };
   using ConnectionPtr = std::shared_ptr<Connection>;
+
+  LobbyServer(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, std::unique_ptr<RoomDirectory> local,
+              RoomDirectory* shared);
 
   struct Probe {
     explicit Probe(asio::io_context& io) : socket(io), timer(io) {}
@@ -95,6 +101,8 @@ class LobbyServer : private LobbyTransport {
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer sweep_;
   RoomBoard board_;
+  std::unique_ptr<RoomDirectory> localDirectory_;
+  RoomDirectory& directory_;
   Lobby lobby_;
   WebServer web_;
   std::map<PeerId, ConnectionPtr> connections_;

@@ -1,5 +1,8 @@
 #include "lobby-server/web_server.h"
 
+#include <chrono>
+#include <thread>
+
 #include <httplib.h>
 
 namespace bkm::lobby {
@@ -51,6 +54,11 @@ bool WebServer::Bind(const std::string& address, uint16_t port) {
 
 void WebServer::Start() {
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // A stop before the thread listens would be missed, and its accept would
+  // never end: return once it listens (or, should it never, after a while).
+  for (int waited = 0; waited < 5000 && !server_->is_running(); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void WebServer::Stop() {
