@@ -57,8 +57,9 @@ struct Lobby {
       }
     });
   }
+  // A clean stop, which takes the lobby's rooms out of the database at once.
   ~Lobby() {
-    kill(process.Pid(), SIGKILL);
+    if (process.Signal(SIGTERM) && !process.WaitFor(std::chrono::seconds(10))) process.Signal(SIGKILL);
     drain.join();
   }
   // The rooms of its web page's JSON, which has no rate limit to wait for.
@@ -158,8 +159,8 @@ PostgresServer* LobbyClusterTest::postgres_ = nullptr;
 TEST_F(LobbyClusterTest, APlayerOnEitherLobbyListsEntersAndReservesEveryRoom) {
   Lobby a(postgres_->Uri(), roomPort_.Port());
   Lobby b(postgres_->Uri(), roomPort_.Port());
-  ASSERT_NE(a.port, 0);
-  ASSERT_NE(b.port, 0);
+  ASSERT_NE(a.port, 0) << a.process.Before();
+  ASSERT_NE(b.port, 0) << b.process.Before();
 
   auto host = Host(a.port, "on lobby a", "pw");
   ASSERT_TRUE(WaitUntil([&] { return b.Lists("on lobby a"); })) << "the other lobby lists the room";
@@ -211,16 +212,17 @@ TEST_F(LobbyClusterTest, APlayerOnEitherLobbyListsEntersAndReservesEveryRoom) {
 TEST_F(LobbyClusterTest, TheRoomsOfAKilledLobbyLeaveTheOthersListWhenItsLeaseLapses) {
   Lobby a(postgres_->Uri(), roomPort_.Port());
   Lobby b(postgres_->Uri(), roomPort_.Port());
-  ASSERT_NE(a.port, 0);
-  ASSERT_NE(b.port, 0);
+  ASSERT_NE(a.port, 0) << a.process.Before();
+  ASSERT_NE(b.port, 0) << b.process.Before();
   auto hostA = Host(a.port, "dies with a", "");
   auto hostB = Host(b.port, "stays on b", "");
   ASSERT_TRUE(WaitUntil([&] { return b.Lists("dies with a") && a.Lists("stays on b"); }));
   const testing::LobbyPeer::Listing both = ListOn(b.port);
-  ASSERT_EQ(both.rooms.size(), 2u);
-  EXPECT_NE(both.rooms[0].roomId, both.rooms[1].roomId) << "ids stay apart across lobbies";
+  const std::optional<LobbyRoomEntry> dies = Find(both, "dies with a"), stays = Find(both, "stays on b");
+  ASSERT_TRUE(dies && stays);
+  EXPECT_NE(dies->roomId, stays->roomId) << "ids stay apart across lobbies";
 
-  ASSERT_EQ(kill(a.process.Pid(), SIGKILL), 0);
+  ASSERT_TRUE(a.process.Signal(SIGKILL));
   const auto killed = std::chrono::steady_clock::now();
   EXPECT_TRUE(WaitUntil([&] { return !b.Lists("dies with a"); }, std::chrono::seconds(30)))
       << "the dead lobby's room leaves the list";
@@ -230,7 +232,7 @@ TEST_F(LobbyClusterTest, TheRoomsOfAKilledLobbyLeaveTheOthersListWhenItsLeaseLap
   EXPECT_TRUE(b.Lists("stays on b"));
 
   // A clean stop takes the lobby's rooms with it at once.
-  ASSERT_EQ(kill(b.process.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(b.process.Signal(SIGTERM));
   EXPECT_EQ(b.process.WaitFor(std::chrono::seconds(5)), 0);
   Lobby c(postgres_->Uri(), roomPort_.Port());
   EXPECT_TRUE(ListOn(c.port).rooms.empty()) << "nothing is left of the stopped lobby";

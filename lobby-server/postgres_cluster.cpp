@@ -17,8 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kIdPoolLow = 16;
-constexpr int kIdPoolRefill = 32;
+// Ids are taken ahead, so that a burst of registrations never waits for one.
+constexpr size_t kIdPoolLow = 128;
+constexpr int kIdPoolRefill = 256;
 constexpr int kRetryMs = 2000;
 
 // The tables, created by the first lobby that finds them missing; the
@@ -194,7 +195,7 @@ std::optional<uint16_t> PostgresCluster::NewRoomId(const std::function<bool(uint
     // An id of the sequence's earlier round may still name a live room.
     while (!idPool_.empty() && !id) {
       const uint16_t next = idPool_.front();
-      idPool_.erase(idPool_.begin());
+      idPool_.pop_front();
       if (!taken(next) && current_->rooms.count(next) == 0) id = next;
     }
   }
@@ -293,10 +294,18 @@ void PostgresCluster::Run() {
       ReadVisitCounts();
     }
     Flush();
-    if (idPool_.size() < kIdPoolLow) RefillIds();
-    std::set<uint16_t> notified;
-    TakeNotifications(notified);
-    if (!notified.empty()) changed = ReadOthers(&notified) || changed;
+    bool fewIds;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      fewIds = idPool_.size() < kIdPoolLow;
+    }
+    if (fewIds) RefillIds();
+    // Every statement may have read notifications off the socket into the
+    // connection's queue, where waiting on the socket would not see them:
+    // the queue is empty before the worker waits.
+    for (std::set<uint16_t> notified; TakeNotifications(notified), !notified.empty(); notified.clear()) {
+      changed = ReadOthers(&notified) || changed;
+    }
     if (changed) PostSnapshot();
     if (stopping) {
       Leave();

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -114,7 +115,7 @@ class PostgresCluster : public RoomDirectory {
   std::set<uint16_t> dirtyRooms_;
   std::map<uint16_t, uint16_t> waitingHere_;
   std::set<uint16_t> dirtyWaiting_;
-  std::vector<uint16_t> idPool_;
+  std::deque<uint16_t> idPool_;
   std::map<std::string, uint32_t> pendingVisits_, sentVisits_;
   std::map<std::string, uint32_t> visitCounts_;  // as last read, by period
   CivilDate countedDate_;

@@ -54,7 +54,7 @@ TEST(LobbyProcess, SigtermEndsItWithinASecondWithConnectionsClosedAndCountersSav
   ASSERT_TRUE(player.Identify("player"));
   ASSERT_TRUE(player.RequestList().ok);
 
-  ASSERT_EQ(kill(lobby.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(lobby.Signal(SIGTERM));
   EXPECT_EQ(lobby.WaitFor(std::chrono::seconds(1)), 0) << "a clean stop within a second";
   EXPECT_TRUE(host.ClosedWithin(1000)) << "the room's host sees its lobby connection closed";
   EXPECT_TRUE(player.ClosedWithin(1000));

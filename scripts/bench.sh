@@ -20,6 +20,7 @@ bench="$REPO/build/bench/bench"
 "$bench/net/room_load_scenario"
 "$bench/sound/sound_mix_bench"
 "$bench/lobby/lobby_load_scenario"
+"$bench/lobby/lobby_cluster_scenario"
 
 wine_session_start "$REPO/build/windows"
 trap wine_session_stop EXIT

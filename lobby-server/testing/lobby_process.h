@@ -3,12 +3,11 @@
 // killed at the end if it is still running.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,12 +21,14 @@ extern char** environ;
 
 namespace bkm::lobby::testing {
 
-// bkm-lobby started with `arguments`, its standard error read through a pipe.
+// bkm-lobby started with `arguments`, its standard error read through a pipe;
+// one that could not be started prints nothing and has no pid.
 class LobbyProcess {
  public:
   explicit LobbyProcess(std::vector<std::string> arguments) {
     int out[2];
-    EXPECT_EQ(pipe(out), 0);
+    // Not inherited by another lobby started later: each sees its own end.
+    if (pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
@@ -37,7 +38,7 @@ class LobbyProcess {
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, BKM_LOBBY_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+    if (posix_spawn(&pid_, BKM_LOBBY_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     output_ = fdopen(out[0], "r");
@@ -53,7 +54,7 @@ class LobbyProcess {
   // The next line it printed, or nothing once it closed its output.
   std::optional<std::string> Line() {
     char line[1024];
-    if (!fgets(line, sizeof line, output_)) return std::nullopt;
+    if (!output_ || !fgets(line, sizeof line, output_)) return std::nullopt;
     return std::string(line);
   }
   // The lobby port from its line "... listening on ADDRESS:PORT, web page
@@ -61,6 +62,7 @@ class LobbyProcess {
   uint16_t ListeningPort() {
     static const std::regex listening("listening on [^:]+:([0-9]+), web page on port ([0-9]+)");
     while (std::optional<std::string> line = Line()) {
+      before_ += *line;
       std::smatch m;
       if (std::regex_search(*line, m, listening)) {
         httpPort_ = static_cast<uint16_t>(std::stoi(m[2]));
@@ -70,9 +72,14 @@ class LobbyProcess {
     return 0;
   }
   uint16_t HttpPort() const { return httpPort_; }
+  // What it printed up to that line: the reason when it did not listen.
+  const std::string& Before() const { return before_; }
   pid_t Pid() const { return pid_; }
+  // Signals the process, never anything else: false when it has no pid.
+  bool Signal(int signal) { return pid_ > 0 && !exited_ && kill(pid_, signal) == 0; }
   // Its exit status once it ended within `limit`, or nothing.
   std::optional<int> WaitFor(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -88,6 +95,7 @@ class LobbyProcess {
  private:
   pid_t pid_ = -1;
   uint16_t httpPort_ = 0;
+  std::string before_;
   bool exited_ = false;
   FILE* output_ = nullptr;
 };

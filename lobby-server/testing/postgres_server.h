@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,14 +61,14 @@ class PostgresServer {
     const std::string initdb = as + bin + "/initdb -D " + data + " -U postgres -A trust -E UTF8 --locale=C --no-sync >" +
                                folder_ + "/initdb.log 2>&1";
     if (std::system(initdb.c_str()) != 0) {
-      why_ = "initdb failed (" + folder_ + "/initdb.log)";
+      why_ = "initdb failed: " + Tail(folder_ + "/initdb.log");
       return;
     }
     const std::string start = as + bin + "/pg_ctl start -w -t 120 -D " + data + " -l " + folder_ +
                               "/server.log -o \"-p " + std::to_string(port_) + " -k " + folder_ +
                               " -c listen_addresses=127.0.0.1 -c fsync=off\" >/dev/null 2>&1";
     if (std::system(start.c_str()) != 0) {
-      why_ = "the server did not start (" + folder_ + "/server.log)";
+      why_ = "the server did not start: " + Tail(folder_ + "/server.log");
       return;
     }
     running_ = true;
@@ -98,6 +100,13 @@ class PostgresServer {
     auto version = [](const std::string& path) { return std::atoi(path.c_str() + std::strlen("/usr/lib/postgresql/")); };
     std::sort(dirs.begin(), dirs.end(), [&](const std::string& a, const std::string& b) { return version(a) < version(b); });
     return dirs.back().substr(0, dirs.back().size() - std::strlen("/initdb"));
+  }
+
+  // The end of a log, which goes with the folder.
+  static std::string Tail(const std::string& path) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
   }
 
   static uint16_t FreePort() {
