@@ -185,9 +185,12 @@ void LobbyClient::OnLobbySocketEvent(SocketHandle s, uint16_t event, uint16_t er
 }
 
 void LobbyClient::OnConnectDeadline() {
-  // A notice of an earlier address's deadline may come late.
-  if (!Connected() || Identified() || tried_ >= addresses_.size() ||
-      ElapsedMs(attemptStartedMs_, parts_.clock.NowMs()) < kConnectDeadlineMs) {
+  if (!Connected() || Identified() || tried_ >= addresses_.size()) return;
+  // A notice of an earlier address's deadline may come late, and a timer
+  // may end a little before the clock says it should: the rest is waited.
+  const uint32_t elapsed = ElapsedMs(attemptStartedMs_, parts_.clock.NowMs());
+  if (elapsed < kConnectDeadlineMs) {
+    parts_.view.StartConnectDeadline(kConnectDeadlineMs - elapsed);
     return;
   }
   TryNextAddress(kTimedOut);

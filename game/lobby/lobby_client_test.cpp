@@ -391,8 +391,12 @@ TEST_F(LobbyClientTest, AnAddressThatDoesNotAnswerGivesWayToTheNext) {
     ASSERT_EQ(sockets[socket].connectedTo.address, 0x0100007Fu);
     EXPECT_EQ(view.deadlineMs, 5000u) << "another address is left";
     const SocketHandle first = socket;
+    clock.now += 4990;
+    view.deadlineMs = 0;
     lobby.OnConnectDeadline();
     EXPECT_EQ(socket, first) << "a deadline notice before its time changes nothing";
+    EXPECT_EQ(view.deadlineMs, 10u) << "but the rest is waited";
+    clock.now -= 4990;
 
     c.fail(lobby, socket, clock);
     EXPECT_TRUE(sockets.Closed(first));
