@@ -207,5 +207,26 @@ TEST_F(LobbyDialogTest, TheCloseBoxHidesTheDialogAndEndsTheLobbyConnectionOutsid
   EXPECT_TRUE(shell.gameWindowsShown);
 }
 
+// The connect deadline is the dialog's own timer: an address that does not
+// answer in time gives way to the next when the timer's message comes.
+TEST_F(LobbyDialogTest, TheDialogsTimerEndsTheWaitForAnAddressThatDoesNotAnswer) {
+  lobby.CloseLobbyView();
+  names.addresses = {0x0100007F, 0x0200007F};
+  lobby.OpenLobby();
+  const SocketHandle first = socket;
+  ASSERT_EQ(sockets[first].connectedTo.address, 0x0100007Fu);
+  clock.now += 5000;
+  const DWORD start = GetTickCount();
+  while (socket == first && GetTickCount() - start < 15000) {
+    Pump();
+    Sleep(20);
+  }
+  ASSERT_NE(socket, first) << "the timer's message came";
+  EXPECT_EQ(sockets[socket].connectedTo.address, 0x0200007Fu);
+  EXPECT_TRUE(sockets.Closed(first));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("[10060]"), std::string::npos) << log.lines[0];
+}
+
 }  // namespace
 }  // namespace bkm
