@@ -159,8 +159,8 @@ PostgresServer* LobbyClusterTest::postgres_ = nullptr;
 TEST_F(LobbyClusterTest, APlayerOnEitherLobbyListsEntersAndReservesEveryRoom) {
   Lobby a(postgres_->Uri(), roomPort_.Port());
   Lobby b(postgres_->Uri(), roomPort_.Port());
-  ASSERT_NE(a.port, 0) << a.process.Before();
-  ASSERT_NE(b.port, 0) << b.process.Before();
+  ASSERT_NE(a.port, 0) << a.process.Seen();
+  ASSERT_NE(b.port, 0) << b.process.Seen();
 
   auto host = Host(a.port, "on lobby a", "pw");
   ASSERT_TRUE(WaitUntil([&] { return b.Lists("on lobby a"); })) << "the other lobby lists the room";
@@ -212,8 +212,8 @@ TEST_F(LobbyClusterTest, APlayerOnEitherLobbyListsEntersAndReservesEveryRoom) {
 TEST_F(LobbyClusterTest, TheRoomsOfAKilledLobbyLeaveTheOthersListWhenItsLeaseLapses) {
   Lobby a(postgres_->Uri(), roomPort_.Port());
   Lobby b(postgres_->Uri(), roomPort_.Port());
-  ASSERT_NE(a.port, 0) << a.process.Before();
-  ASSERT_NE(b.port, 0) << b.process.Before();
+  ASSERT_NE(a.port, 0) << a.process.Seen();
+  ASSERT_NE(b.port, 0) << b.process.Seen();
   auto hostA = Host(a.port, "dies with a", "");
   auto hostB = Host(b.port, "stays on b", "");
   ASSERT_TRUE(WaitUntil([&] { return b.Lists("dies with a") && a.Lists("stays on b"); }));

@@ -4,6 +4,7 @@
 // reservations for rooms whose hosts are connected to another lobby.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "game/net/message_kind.h"
 #include "lobby-server/lobby.h"
@@ -53,29 +54,35 @@ bool Lobby::EnterElsewhere(PeerId id, Peer& peer, const LobbyEntryRequest& reque
   if (room == nullptr) return false;
   const std::string what = "entry " + Who(id, peer) + " room " + std::to_string(request.roomId) + " of another lobby";
   const char* refusal = nullptr;
-  if (!EntryPasswordMatches(*room, request.password)) {
+  if (LockedOut(peer.address, request.roomId)) {
+    refusal = "too many wrong passwords";
+  } else if (!EntryPasswordMatches(*room, request.password)) {
     refusal = "wrong password";
+    CountWrongEntry(peer.address, request.roomId);
   } else if (room->players >= room->maxPlayers) {
     refusal = "room full";
   }
   if (refusal != nullptr) {
-    log_.Line(what + " refused: " + refusal);
+    ++metrics_.entries[refusal];
+    if (std::strcmp(refusal, "too many wrong passwords") != 0) log_.Line(what + " refused: " + refusal);
     Answer(id, 0, 0);
     return true;
   }
   if (Free(room->state)) {
+    ++metrics_.entries["allowed"];
     log_.Line(what + " allowed");
     Answer(id, 1, room->hostAddress);
     return true;
   }
   // Answered when the host's lobby reports the room free again.
+  ++metrics_.entries["reserved"];
   log_.Line(what + " reserved");
   std::vector<PeerId>& waiting = waitingElsewhere_[request.roomId];
   waiting.push_back(id);
   peer.reservation = request.roomId;
   directory_.SetWaiting(request.roomId, Clamp16(waiting.size()));
   Answer(id, 1, 0);
-  PublishRooms();
+  ListChanged();
   return true;
 }
 
@@ -95,26 +102,38 @@ void Lobby::OnOthersChanged() {
       ++it;
       continue;
     }
-    // The room opened again, or it is gone: every player waiting here hears of it.
-    for (PeerId waiting : it->second) {
-      Peer& peer = peers_.at(waiting);
+    std::vector<PeerId>& waiting = it->second;
+    // The room is gone: every player waiting here hears of it. It opened
+    // again: those waiting on the host's own lobby go first, then as many
+    // as there are free seats.
+    size_t admitting = waiting.size();
+    if (room != nullptr) {
+      const size_t free = room->maxPlayers > room->players ? room->maxPlayers - room->players : 0;
+      admitting = room->waiting > 0 ? 0 : std::min(free, waiting.size());
+    }
+    for (size_t i = 0; i < admitting; ++i) {
+      Peer& peer = peers_.at(waiting[i]);
       peer.reservation = 0;
       if (room != nullptr) {
-        log_.Line("entry " + Who(waiting, peer) + " admitted from its reservation for room " +
+        ++metrics_.entries["admitted"];
+        log_.Line("entry " + Who(waiting[i], peer) + " admitted from its reservation for room " +
                   std::to_string(it->first) + " of another lobby");
-        Answer(waiting, 1, room->hostAddress);
+        Answer(waiting[i], 1, room->hostAddress);
       } else {
-        Answer(waiting, 0, 0);
+        Answer(waiting[i], 0, 0);
       }
     }
-    directory_.SetWaiting(it->first, 0);
-    it = waitingElsewhere_.erase(it);
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(admitting));
+    directory_.SetWaiting(it->first, Clamp16(waiting.size()));
+    it = waiting.empty() ? waitingElsewhere_.erase(it) : std::next(it);
   }
-  PublishRooms();
+  // The visits of every lobby, as the directory's store last heard them.
+  visits_ = visitors_.Counts(visitsDate_);
+  ListChanged();
 }
 
-void Lobby::ListOthers(PeerId id, uint32_t& sequence) {
-  Body body;
+std::vector<LobbyRoomEntry> Lobby::OtherEntries(uint32_t& sequence) const {
+  std::vector<LobbyRoomEntry> entries;
   for (const auto& [roomId, room] : directory_.Others().rooms) {
     LobbyRoomEntry e;
     e.sequence = sequence++;
@@ -130,9 +149,9 @@ void Lobby::ListOthers(PeerId id, uint32_t& sequence) {
     std::memcpy(e.creator, room.creator.data(), std::min(room.creator.size(), sizeof e.creator - 1));
     std::memcpy(e.name, room.name.data(), std::min(room.name.size(), sizeof e.name - 1));
     std::memcpy(e.comment, room.comment.data(), std::min(room.comment.size(), sizeof e.comment - 1));
-    BuildLobbyRoomEntry(body, e);
-    transport_.Send(id, CK_LOBBY_ROOM_LIST, body);
+    entries.push_back(e);
   }
+  return entries;
 }
 
 void Lobby::AppendOthers(std::vector<PublicRoom>& rooms) const {
@@ -151,6 +170,8 @@ void Lobby::AppendOthers(std::vector<PublicRoom>& rooms) const {
   std::sort(rooms.begin(), rooms.end(), [](const PublicRoom& a, const PublicRoom& b) { return a.id < b.id; });
 }
 
-void Lobby::ReportPresence() { directory_.SetPresence(static_cast<uint32_t>(peers_.size()), static_cast<uint32_t>(InLobby())); }
+void Lobby::ReportPresence() {
+  directory_.SetPresence(static_cast<uint32_t>(peers_.size()), static_cast<uint32_t>(inLobby_));
+}
 
 }  // namespace bkm::lobby

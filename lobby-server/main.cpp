@@ -7,6 +7,7 @@
 // their database, which is closed last.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <iostream>
@@ -14,10 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "common/version_numbers.h"
 #include "lobby-server/event_log.h"
+#include "lobby-server/lobby_database.h"
 #include "lobby-server/options.h"
 #include "lobby-server/server.h"
-#include "lobby-server/lobby_database.h"
 
 namespace {
 
@@ -31,6 +33,26 @@ sigset_t StopSignals() {
   return set;
 }
 
+// Every peer holds a descriptor: the soft limit of a plain shell (1,024)
+// would end the lobby near a thousand peers, so it is raised to the hard one.
+std::string RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return "unknown";
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_cur);
+}
+
+std::string Joined(const std::vector<std::string>& files) {
+  if (files.empty()) return "none";
+  std::string text;
+  for (const std::string& f : files) text += (text.empty() ? "" : ", ") + bkm::lobby::Printable(f);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +60,10 @@ int main(int argc, char** argv) {
   const ParsedOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (options.help) {
     std::cout << Usage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "bkm-lobby " << BKM_PRODUCT_VERSION << "\n";
     return 0;
   }
   if (!options.error.empty()) {
@@ -48,13 +74,23 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   EventLog log(&std::cerr);
-  LobbyDatabase database;
+  const std::string descriptors = RaiseDescriptorLimit();
+  // A PostgreSQL URI may hold a password: the log never shows it.
+  const std::string database = IsPostgresUri(options.config.database) ? RedactedUri(options.config.database)
+                                                                      : options.config.database;
+  log.Line(std::string("bkm-lobby ") + BKM_PRODUCT_VERSION + " starting: database " + Printable(database) +
+           ", configuration " + Joined(options.configFiles) + ", descriptors " + descriptors);
+  LobbyDatabase store;
   std::string error;
-  if (!OpenLobbyDatabase(options.config, log, database, error)) {
+  if (!OpenLobbyDatabase(options.config, log, store, error)) {
     std::cerr << "bkm-lobby: " << error << "\n";
     return 1;
   }
-  LobbyServer server(options.config, *database.visitors, log, database.Directory());
+  if (!store.visitors->Health().writable) {
+    log.Line("the database " + Printable(database) + " cannot be written (" + store.visitors->Health().lastError +
+             "): visits are not counted, /healthz answers 503");
+  }
+  LobbyServer server(options.config, *store.visitors, log, store.Directory());
   if (!server.Bind()) {
     std::cerr << "bkm-lobby: " << server.Error() << "\n";
     return 1;

@@ -21,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kIdPoolLow = 128;
 constexpr int kIdPoolRefill = 256;
 constexpr int kRetryMs = 2000;
+constexpr size_t kMaxPendingVisits = 65536;
 
 // The tables, created by the first lobby that finds them missing; the
 // advisory lock keeps two lobbies starting at once from racing on them.
@@ -53,6 +54,7 @@ CREATE TABLE IF NOT EXISTS bkm_waiting (
   count integer NOT NULL,
   PRIMARY KEY (room, lobby));
 CREATE TABLE IF NOT EXISTS bkm_visitors (period text PRIMARY KEY, count bigint NOT NULL);
+CREATE TABLE IF NOT EXISTS bkm_visitors_seen (day text NOT NULL, visitor bigint NOT NULL, PRIMARY KEY (day, visitor));
 CREATE OR REPLACE FUNCTION bkm_notify() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   IF TG_OP = 'DELETE' THEN
@@ -239,10 +241,15 @@ void PostgresCluster::SetPresence(uint32_t connections, uint32_t inLobby) {
   inLobby_ = inLobby;
 }
 
-VisitorCounts PostgresCluster::AddVisit(const CivilDate& date) {
+VisitorCounts PostgresCluster::AddVisit(const CivilDate& date, uint64_t visitor) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::string& period : PeriodsOf(date)) ++pendingVisits_[period];
+    // Bounded while the database is away: a visit past the bound is lost.
+    if (pendingVisits_.size() < kMaxPendingVisits) {
+      pendingVisits_.emplace_back(date, visitor);
+    } else {
+      ++health_.errors;
+    }
   }
   Wake();
   return VisitCounts(date);
@@ -251,17 +258,18 @@ VisitorCounts PostgresCluster::AddVisit(const CivilDate& date) {
 VisitorCounts PostgresCluster::VisitCounts(const CivilDate& date) {
   std::lock_guard<std::mutex> lock(mutex_);
   countedDate_ = date;
-  // As last read, with what is not written yet.
-  uint32_t counts[3];
   const std::vector<std::string> periods = PeriodsOf(date);
+  uint32_t counts[3];
   for (size_t i = 0; i < 3; ++i) {
-    auto value = [&](const std::map<std::string, uint32_t>& m) {
-      auto it = m.find(periods[i]);
-      return it == m.end() ? 0u : it->second;
-    };
-    counts[i] = value(visitCounts_) + value(pendingVisits_) + value(sentVisits_);
+    auto it = visitCounts_.find(periods[i]);
+    counts[i] = it == visitCounts_.end() ? 0 : it->second;
   }
   return {counts[0], counts[1], counts[2]};
+}
+
+StoreHealth PostgresCluster::Health() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return health_;
 }
 
 // --- The worker ---------------------------------------------------------------
@@ -290,6 +298,7 @@ void PostgresCluster::Run() {
       Renew();
       // Whoever renews sweeps the lobbies whose lease lapsed, with their rooms.
       Exec("DELETE FROM bkm_lobbies WHERE expires < now()");
+      Exec("DELETE FROM bkm_visitors_seen WHERE day <> $1", {PeriodsOf(LocalToday())[0]});
       changed = ReadOthers(nullptr);
       ReadVisitCounts();
     }
@@ -360,6 +369,9 @@ bool PostgresCluster::Connect() {
   }
   if (!lastTrouble_.empty()) log_.Line("cluster: the database is back");
   lastTrouble_.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  health_.writable = true;
+  health_.lastError.clear();
   return true;
 }
 
@@ -367,6 +379,8 @@ void PostgresCluster::Disconnect(const std::string& why) {
   Trouble(why + (conn_ ? std::string(": ") + PQerrorMessage(conn_) : ""));
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
+  std::lock_guard<std::mutex> lock(mutex_);
+  health_.writable = false;
 }
 
 bool PostgresCluster::CreateTables() {
@@ -409,8 +423,11 @@ void PostgresCluster::Flush() {
   if (ok) {
     for (const auto& [period, count] : written) visitCounts_[period] = count;
   } else {
-    // Counted again when the database takes them.
-    for (const auto& [period, n] : sentVisits_) pendingVisits_[period] += n;
+    // Counted when the database takes them again.
+    ++health_.errors;
+    for (const auto& visit : sentVisits_) {
+      if (pendingVisits_.size() < kMaxPendingVisits) pendingVisits_.push_back(visit);
+    }
   }
   sentVisits_.clear();
 }
@@ -481,19 +498,25 @@ bool PostgresCluster::FlushWaiting() {
 }
 
 bool PostgresCluster::FlushVisits(std::map<std::string, uint32_t>& written) {
-  std::map<std::string, uint32_t> visits;
+  std::vector<std::pair<CivilDate, uint64_t>> visits;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     visits.swap(pendingVisits_);
     sentVisits_ = visits;
   }
-  for (const auto& [period, n] : visits) {
-    std::optional<Statement> row =
-        Exec("INSERT INTO bkm_visitors (period, count) VALUES ($1, $2) "
-             "ON CONFLICT (period) DO UPDATE SET count = bkm_visitors.count + excluded.count RETURNING count",
-             {period, std::to_string(n)});
-    if (!row || row->Rows() != 1) return false;
-    written[period] = static_cast<uint32_t>(std::clamp<int64_t>(Number(row->At(0, 0)), 0, UINT32_MAX));
+  for (const auto& [date, visitor] : visits) {
+    // A visitor seen today already, on any lobby, counts nothing.
+    const std::vector<std::string> p = PeriodsOf(date);
+    std::optional<Statement> rows = Exec(
+        "WITH seen AS (INSERT INTO bkm_visitors_seen (day, visitor) VALUES ($1, $4) ON CONFLICT DO NOTHING RETURNING 1) "
+        "INSERT INTO bkm_visitors (period, count) SELECT period, 1 FROM unnest(ARRAY[$1, $2, $3]::text[]) period "
+        "WHERE EXISTS (SELECT 1 FROM seen) "
+        "ON CONFLICT (period) DO UPDATE SET count = bkm_visitors.count + 1 RETURNING period, count",
+        {p[0], p[1], p[2], std::to_string(static_cast<int64_t>(visitor))});
+    if (!rows) return false;
+    for (int row = 0; row < rows->Rows(); ++row) {
+      written[rows->At(row, 0)] = static_cast<uint32_t>(std::clamp<int64_t>(Number(rows->At(row, 1)), 0, UINT32_MAX));
+    }
   }
   return true;
 }
@@ -638,6 +661,12 @@ std::optional<PostgresCluster::Statement> PostgresCluster::Exec(const char* sql,
 void PostgresCluster::Trouble(const std::string& what) {
   std::string line = what;
   while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++health_.errors;
+    health_.lastError = line;
+    health_.writable = conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
+  }
   // One line per kind of trouble, not one per attempt.
   if (line == lastTrouble_) return;
   lastTrouble_ = line;

@@ -69,10 +69,12 @@ class PostgresCluster : public RoomDirectory {
   void SetPresence(uint32_t connections, uint32_t inLobby) override;
   const OtherLobbies& Others() const override { return *current_; }
 
-  // The visitor counters of every lobby (PostgresVisitorStore): counted
-  // here at once, written by the worker.
-  VisitorCounts AddVisit(const CivilDate& date);
+  // The visitor counters of every lobby (PostgresVisitorStore): a visit is
+  // written by the worker (once a day per visitor, whichever lobby it came
+  // to), and the counts are those last read.
+  VisitorCounts AddVisit(const CivilDate& date, uint64_t visitor);
   VisitorCounts VisitCounts(const CivilDate& date);
+  StoreHealth Health() const;
 
  private:
   struct Statement;
@@ -109,14 +111,15 @@ class PostgresCluster : public RoomDirectory {
   std::string lastTrouble_;
 
   // What the lobby's thread hands the worker, under mutex_.
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   bool stopping_ = false;
   std::map<uint16_t, OwnRoom> own_;
   std::set<uint16_t> dirtyRooms_;
   std::map<uint16_t, uint16_t> waitingHere_;
   std::set<uint16_t> dirtyWaiting_;
   std::deque<uint16_t> idPool_;
-  std::map<std::string, uint32_t> pendingVisits_, sentVisits_;
+  std::vector<std::pair<CivilDate, uint64_t>> pendingVisits_, sentVisits_;
+  StoreHealth health_;
   std::map<std::string, uint32_t> visitCounts_;  // as last read, by period
   CivilDate countedDate_;
   std::atomic<uint32_t> connections_{0}, inLobby_{0};
@@ -136,8 +139,11 @@ class PostgresCluster : public RoomDirectory {
 class PostgresVisitorStore : public VisitorStore {
  public:
   explicit PostgresVisitorStore(PostgresCluster& cluster) : cluster_(cluster) {}
-  VisitorCounts RecordVisit(const CivilDate& date) override { return cluster_.AddVisit(date); }
+  VisitorCounts RecordVisit(const CivilDate& date, uint64_t visitor) override {
+    return cluster_.AddVisit(date, visitor);
+  }
   VisitorCounts Counts(const CivilDate& date) override { return cluster_.VisitCounts(date); }
+  StoreHealth Health() const override { return cluster_.Health(); }
 
  private:
   PostgresCluster& cluster_;

@@ -169,7 +169,7 @@ int main() {
     Lobby a(postgres.Uri(), roomPort.Port()), b(postgres.Uri(), roomPort.Port());
     if (a.port == 0 || b.port == 0) {
       std::fprintf(stderr, "lobby_cluster_scenario: bkm-lobby did not start over PostgreSQL:\n%s%s\n",
-                   a.process.Before().c_str(), b.process.Before().c_str());
+                   a.process.Seen().c_str(), b.process.Seen().c_str());
       return 1;
     }
     shared = Measure(a, b, {&a, &b}, perHost);

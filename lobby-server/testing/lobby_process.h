@@ -1,18 +1,21 @@
-// A real bkm-lobby process for tests, as an operator runs it: started with
-// its arguments, its standard error read line by line through a pipe, and
-// killed at the end if it is still running.
+// A real bkm-lobby process for tests and scenarios, as an operator runs it:
+// started with its arguments (and limits of its own), its standard error
+// read line by line through a pipe, and killed at the end if it still runs.
 #pragma once
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,25 +24,46 @@ extern char** environ;
 
 namespace bkm::lobby::testing {
 
-// bkm-lobby started with `arguments`, its standard error read through a pipe;
-// one that could not be started prints nothing and has no pid.
+// A limit of the child's, e.g. few descriptors or a small largest file.
+struct ChildLimit {
+  int resource;
+  rlim_t value;
+};
+
+// bkm-lobby started with `arguments` (and `limits`, soft and hard), its
+// standard error read through a pipe.
 class LobbyProcess {
  public:
-  explicit LobbyProcess(std::vector<std::string> arguments) {
+  explicit LobbyProcess(std::vector<std::string> arguments, std::vector<ChildLimit> limits = {},
+                        std::vector<std::string> environment = {}) {
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     int out[2];
     // Not inherited by another lobby started later: each sees its own end.
     if (pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
     arguments.insert(arguments.begin(), BKM_LOBBY_PROGRAM);
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, BKM_LOBBY_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = fork();
+    if (pid_ == 0) {
+      // Only async-signal-safe calls between fork and exec.
+      dup2(out[1], STDERR_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      // None of the test's own descriptors: the limits are the lobby's alone.
+      close_range(3, ~0u, 0);
+      for (const ChildLimit& l : limits) {
+        const rlimit r{l.value, l.value};
+        setrlimit(l.resource, &r);
+      }
+      // A write past the largest file fails instead of ending the process.
+      signal(SIGXFSZ, SIG_IGN);
+      execve(BKM_LOBBY_PROGRAM, argv.data(), envp.data());
+      _exit(127);
+    }
+    if (pid_ < 0) pid_ = -1;
     close(out[1]);
     output_ = fdopen(out[0], "r");
   }
@@ -55,25 +79,49 @@ class LobbyProcess {
   std::optional<std::string> Line() {
     char line[1024];
     if (!output_ || !fgets(line, sizeof line, output_)) return std::nullopt;
+    seen_ += line;
     return std::string(line);
   }
-  // The lobby port from its line "... listening on ADDRESS:PORT, web page
-  // on port PORT"; the web port is kept for HttpPort().
+  // Reads lines until one contains `text`; false when the output ended.
+  bool WaitForLine(const std::string& text) {
+    while (std::optional<std::string> line = Line()) {
+      if (line->find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // Every line read so far.
+  const std::string& Seen() const { return seen_; }
+  // The web port from the line "... web page on port N".
+  uint16_t webPort = 0;
+  // Its processor time so far, user and system, in clock ticks.
+  long CpuTicks() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+      if (i == 14) utime = std::stol(field);
+      if (i == 15) {
+        stime = std::stol(field);
+        break;
+      }
+    }
+    return utime + stime;
+  }
+  // The lobby port from its first line, "... listening on ADDRESS:PORT, ...".
   uint16_t ListeningPort() {
     static const std::regex listening("listening on [^:]+:([0-9]+), web page on port ([0-9]+)");
     while (std::optional<std::string> line = Line()) {
-      before_ += *line;
       std::smatch m;
       if (std::regex_search(*line, m, listening)) {
-        httpPort_ = static_cast<uint16_t>(std::stoi(m[2]));
+        webPort = static_cast<uint16_t>(std::stoi(m[2]));
         return static_cast<uint16_t>(std::stoi(m[1]));
       }
     }
     return 0;
   }
-  uint16_t HttpPort() const { return httpPort_; }
-  // What it printed up to that line: the reason when it did not listen.
-  const std::string& Before() const { return before_; }
+  uint16_t HttpPort() const { return webPort; }
   pid_t Pid() const { return pid_; }
   // Signals the process, never anything else: false when it has no pid.
   bool Signal(int signal) { return pid_ > 0 && !exited_ && kill(pid_, signal) == 0; }
@@ -94,10 +142,9 @@ class LobbyProcess {
 
  private:
   pid_t pid_ = -1;
-  uint16_t httpPort_ = 0;
-  std::string before_;
   bool exited_ = false;
   FILE* output_ = nullptr;
+  std::string seen_;
 };
 
 }  // namespace bkm::lobby::testing
