@@ -40,7 +40,8 @@ struct Lobby {
   Lobby(const std::string& database, uint16_t roomPort)
       : process({"--port", "0", "--http", "0", "--bind", "127.0.0.1", "--db", database, "--room-port",
                  std::to_string(roomPort), "--max-per-address", "100000", "--max-connections", "100000",
-                 "--max-rooms", "60000"}) {
+                 "--max-rooms", "60000", "--max-rooms-per-address", "60000", "--connects-burst", "1000000",
+                 "--connects-per-second", "1000000", "--max-http-per-address", "256"}) {
     port = process.ListeningPort();
     http = process.HttpPort();
     drain = std::thread([this] {
@@ -120,7 +121,8 @@ Figures Measure(Lobby& on, Lobby& seen, const std::vector<Lobby*>& all, int regi
     hosts.emplace_back([&, t] {
       const uint16_t port = all[static_cast<size_t>(t) % all.size()]->port;
       for (int n = 0; n < registrationsPerHost; ++n) {
-        LobbyPeer host(port);
+        // Each host from an address of its own: one connect back at a time per address.
+        LobbyPeer host(port, 2 + t);
         // Appended piece by piece: GCC 12 warns wrongly of an overlap in "r" + text.
         std::string name = "r";
         name.append(std::to_string(t)).append("-").append(std::to_string(n));
@@ -146,6 +148,9 @@ int main() {
   const char* countText = std::getenv("BKM_LOBBY_BENCH_REGISTRATIONS");
   const int perHost = countText ? std::max(1, std::atoi(countText)) : 100;
   RoomPort roomPort(true);
+  // The registering hosts' room ports, on their own addresses.
+  std::vector<std::unique_ptr<RoomPort>> hostPorts;
+  for (int t = 0; t < kRegisteringHosts; ++t) hostPorts.push_back(std::make_unique<RoomPort>(true, 2 + t, roomPort.Port()));
 
   const std::string sqlite = "/tmp/bkm-lobby-cluster-bench-" + std::to_string(getpid()) + ".sqlite";
   Figures alone;
