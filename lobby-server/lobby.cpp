@@ -63,8 +63,9 @@ std::string DottedAddress(uint32_t networkOrder) {
 }
 
 Lobby::Lobby(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, LobbyTransport& transport,
-             RoomBoard& board, LobbyMetrics& metrics)
-    : config_(config), visitors_(visitors), log_(log), transport_(transport), board_(board), metrics_(metrics) {
+             RoomBoard& board, LobbyMetrics& metrics, RoomDirectory& directory)
+    : config_(config), visitors_(visitors), log_(log), transport_(transport), board_(board), metrics_(metrics),
+      directory_(directory) {
   visitsDate_ = transport_.Today();
   visits_ = visitors_.Counts(visitsDate_);
   CheckStore();
@@ -208,7 +209,7 @@ void Lobby::RebuildList() {
     LobbyRoomEntry e;
     e.sequence = sequence++;
     e.roomId = roomId;
-    e.reservations = Clamp16(room.reservations.size());
+    e.reservations = Clamp16(room.reservations.size() + directory_.Others().WaitingFor(roomId));
     e.players = room.players;
     e.maxPlayers = room.setting.maxIn;
     e.state = room.state;
@@ -217,6 +218,10 @@ void Lobby::RebuildList() {
     std::memcpy(e.creator, creator.data(), std::min(creator.size(), sizeof e.creator - 1));
     std::memcpy(e.name, room.setting.name, sizeof e.name);
     std::memcpy(e.comment, room.setting.comment, sizeof e.comment);
+    BuildLobbyRoomEntry(body, e);
+    AppendFrame(frames, CK_LOBBY_ROOM_LIST, body);
+  }
+  for (const LobbyRoomEntry& e : OtherEntries(sequence)) {
     BuildLobbyRoomEntry(body, e);
     AppendFrame(frames, CK_LOBBY_ROOM_LIST, body);
   }
@@ -311,7 +316,13 @@ void Lobby::OnProbeResult(PeerId id, bool reachable) {
     return;
   }
   if (RefusedForRooms(id, peer)) return;  // taken while the connect back ran
-  const uint16_t roomId = NewRoomId();
+  const std::optional<uint16_t> newId =
+      directory_.NewRoomId([this](uint16_t taken) { return rooms_.count(taken) != 0; });
+  if (!newId) {
+    RefuseRegistration(id, peer, "no room id", "no room id to be had");
+    return;
+  }
+  const uint16_t roomId = *newId;
   Room& room = rooms_[roomId];
   room.host = id;
   peer.room = roomId;
@@ -330,14 +341,6 @@ size_t Lobby::RoomsOf(uint32_t address) const {
   return it == roomsByAddress_.end() ? 0 : it->second;
 }
 
-uint16_t Lobby::NewRoomId() {
-  // A rolling number, so that a stale list's id rarely names a new room.
-  do {
-    lastRoomId_ = lastRoomId_ >= kNoLobbyRoom - 1 ? 1 : lastRoomId_ + 1;
-  } while (rooms_.count(lastRoomId_) != 0);
-  return lastRoomId_;
-}
-
 void Lobby::OnRoomSetting(PeerId id, Peer& peer, BodyBytes body) {
   RoomSetting setting;
   if (peer.room == 0 || !ReadLobbyRoomSetting(body, setting)) {
@@ -351,6 +354,7 @@ void Lobby::OnRoomSetting(PeerId id, Peer& peer, BodyBytes body) {
   room.listed = true;
   log_.Line("setting " + Who(id, peer) + " room " + std::to_string(peer.room) + " \"" +
             Printable(FieldString(setting.name, sizeof setting.name)) + "\"");
+  Mirror(peer.room);
   ListChanged();
 }
 
@@ -367,6 +371,7 @@ void Lobby::OnRoomState(PeerId id, Peer& peer, BodyBytes body) {
   log_.Line("state " + Who(id, peer) + " room " + std::to_string(peer.room) + " players " +
             std::to_string(state.players) + " " + (*StateName(listed) ? StateName(listed) : "unknown"));
   if (room.state == kLobbyBeforeBattle || room.state == kLobbyResultScreen) AdmitReserved(room);
+  Mirror(peer.room);
   ListChanged();
 }
 
@@ -388,6 +393,7 @@ void Lobby::OnEntry(PeerId id, Peer& peer, BodyBytes body) {
   ReadLobbyEntryRequest(body, request);  // an unterminated password is simply wrong
   CancelReservation(id, peer);
   auto it = rooms_.find(request.roomId);
+  if (it == rooms_.end() && EnterElsewhere(id, peer, request)) return;
   std::string verdict;
   if (it == rooms_.end() || !it->second.listed || it->second.host == id) {
     verdict = "no such room";
@@ -420,6 +426,7 @@ void Lobby::OnEntry(PeerId id, Peer& peer, BodyBytes body) {
   room.reservations.push_back(id);
   peer.reservation = request.roomId;
   Answer(id, 1, 0);
+  Mirror(request.roomId);
   ListChanged();
 }
 
@@ -450,7 +457,12 @@ void Lobby::AdmitReserved(Room& room) {
 void Lobby::CancelReservation(PeerId id, Peer& peer) {
   if (peer.reservation == 0) return;
   auto it = rooms_.find(peer.reservation);
-  if (it != rooms_.end()) std::erase(it->second.reservations, id);
+  if (it != rooms_.end()) {
+    std::erase(it->second.reservations, id);
+    Mirror(peer.reservation);
+  } else {
+    CancelElsewhere(id, peer.reservation);
+  }
   peer.reservation = 0;
   ListChanged();
 }
@@ -479,12 +491,15 @@ void Lobby::CloseRoom(uint16_t roomId) {
     Answer(waiting, 0, 0);
   }
   rooms_.erase(it);
+  directory_.Withdraw(roomId);
   ListChanged();
 }
 
 LobbyCounters Lobby::Counters() const {
-  return {Clamp16(inLobby_), Clamp16(rooms_.size()), Clamp16(peers_.size()), visits_.today, visits_.thisMonth,
-          visits_.thisYear};
+  // Summed over every lobby that serves the same players.
+  const OtherLobbies& others = directory_.Others();
+  return {Clamp16(inLobby_ + others.inLobby), Clamp16(rooms_.size() + others.rooms.size()),
+          Clamp16(peers_.size() + others.connections), visits_.today, visits_.thisMonth, visits_.thisYear};
 }
 
 void Lobby::PublishRooms() {
@@ -502,6 +517,7 @@ void Lobby::PublishRooms() {
     r.locked = room.setting.password[0] != 0;
     rooms.push_back(std::move(r));
   }
+  AppendOthers(rooms);
   board_.Publish(std::move(rooms));
 }
 

@@ -21,6 +21,7 @@
 #include "lobby-server/lobby_config.h"
 #include "lobby-server/metrics.h"
 #include "lobby-server/room_board.h"
+#include "lobby-server/room_directory.h"
 #include "lobby-server/visitor_store.h"
 
 namespace bkm::lobby {
@@ -55,7 +56,7 @@ enum class FrameVerdict {
 class Lobby {
  public:
   Lobby(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, LobbyTransport& transport, RoomBoard& board,
-        LobbyMetrics& metrics);
+        LobbyMetrics& metrics, RoomDirectory& directory);
 
   // A new connection: the lobby speaks first, with its version.
   void OnConnected(PeerId peer, uint32_t address);
@@ -66,6 +67,10 @@ class Lobby {
   // Every rebuild interval: a changed list is encoded and published, the
   // lists waiting for it are sent, old wrong-entry records are dropped.
   void Tick();
+  // The other lobbies' rooms changed (lobby_cluster.cpp).
+  void OnOthersChanged();
+  // This lobby's connections and players to the other lobbies.
+  void ReportPresence();
 
   // The peer has said its name (the handshake is over).
   bool Identified(PeerId peer) const;
@@ -122,12 +127,19 @@ class Lobby {
   void AdmitReserved(Room& room);
   void CancelReservation(PeerId id, Peer& peer);
   void CloseRoom(uint16_t roomId);
-  uint16_t NewRoomId();
   size_t RoomsOf(uint32_t address) const;
   void ListChanged() { listDirty_ = true; }
   void CheckStore();
   void PublishRooms();
   std::string Who(PeerId id, const Peer& peer) const;
+
+  // The rooms of the other lobbies (lobby_cluster.cpp).
+  void Mirror(uint16_t roomId);
+  bool EnterElsewhere(PeerId id, Peer& peer, const LobbyEntryRequest& request);
+  void CancelElsewhere(PeerId id, uint16_t roomId);
+  // The other lobbies' rooms as entries of the list, numbered on from `sequence`.
+  std::vector<LobbyRoomEntry> OtherEntries(uint32_t& sequence) const;
+  void AppendOthers(std::vector<PublicRoom>& rooms) const;
 
   const LobbyConfig& config_;
   VisitorStore& visitors_;
@@ -135,12 +147,14 @@ class Lobby {
   LobbyTransport& transport_;
   RoomBoard& board_;
   LobbyMetrics& metrics_;
+  RoomDirectory& directory_;
   std::map<PeerId, Peer> peers_;
   std::map<uint16_t, Room> rooms_;  // by id, which is also registration order
+  // This lobby's players waiting for rooms of other lobbies, by room id.
+  std::map<uint16_t, std::vector<PeerId>> waitingElsewhere_;
   std::map<uint32_t, size_t> roomsByAddress_;
   std::set<uint32_t> probingAddresses_;
   std::map<std::pair<uint32_t, uint16_t>, WrongEntries> wrongEntries_;  // by address and room
-  uint16_t lastRoomId_ = 0;
   size_t inLobby_ = 0;  // identified peers that host no room
 
   SharedFrames list_;  // the encoded entries of the list

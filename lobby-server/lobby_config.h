@@ -12,7 +12,12 @@ struct LobbyConfig {
   std::string bindAddress = "0.0.0.0";
   uint16_t port = 2236;      // the game's lobby port; 0: any free port
   uint16_t httpPort = 8236;  // the room list as a web page and as JSON; 0: any free port
-  std::string database = "lobby.sqlite";
+  std::string database = "lobby.sqlite";  // or postgresql://USER@HOST:PORT/DB, shared by several lobbies
+
+  // Over PostgreSQL: how long this lobby's rooms outlive its last renewal,
+  // and how often it renews.
+  uint32_t clusterLeaseMs = 15000;
+  uint32_t clusterRenewMs = 5000;
 
   // The port a registering host must be reachable on, and how long the
   // connect back may take. One connect back per address runs at a time.

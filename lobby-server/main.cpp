@@ -1,5 +1,6 @@
 // bkm-lobby: the lobby server of the game, e.g.
 //   bkm-lobby --port 2236 --db lobby.sqlite --http 8236
+//   bkm-lobby --db postgresql://bkm@db.example:5432/bkm   (one of several)
 //   bkm-lobby --config /etc/bkm-lobby.conf
 // SIGTERM and SIGINT stop it cleanly: every peer sees its connection closed
 // (the rooms' hosts see a closed lobby connection) and the counters are in
@@ -16,9 +17,9 @@
 
 #include "common/version_numbers.h"
 #include "lobby-server/event_log.h"
+#include "lobby-server/lobby_database.h"
 #include "lobby-server/options.h"
 #include "lobby-server/server.h"
-#include "lobby-server/sqlite_visitor_store.h"
 
 namespace {
 
@@ -74,19 +75,22 @@ int main(int argc, char** argv) {
 
   EventLog log(&std::cerr);
   const std::string descriptors = RaiseDescriptorLimit();
-  log.Line(std::string("bkm-lobby ") + BKM_PRODUCT_VERSION + " starting: database " +
-           Printable(options.config.database) + ", configuration " + Joined(options.configFiles) + ", descriptors " +
-           descriptors);
-  SqliteVisitorStore visitors(options.config.database);
-  if (!visitors.Ok()) {
-    std::cerr << "bkm-lobby: " << options.config.database << ": " << visitors.Error() << "\n";
+  // A PostgreSQL URI may hold a password: the log never shows it.
+  const std::string database = IsPostgresUri(options.config.database) ? RedactedUri(options.config.database)
+                                                                      : options.config.database;
+  log.Line(std::string("bkm-lobby ") + BKM_PRODUCT_VERSION + " starting: database " + Printable(database) +
+           ", configuration " + Joined(options.configFiles) + ", descriptors " + descriptors);
+  LobbyDatabase store;
+  std::string error;
+  if (!OpenLobbyDatabase(options.config, log, store, error)) {
+    std::cerr << "bkm-lobby: " << error << "\n";
     return 1;
   }
-  if (!visitors.Health().writable) {
-    log.Line("the database " + Printable(options.config.database) + " cannot be written (" +
-             visitors.Health().lastError + "): visits are not counted, /healthz answers 503");
+  if (!store.visitors->Health().writable) {
+    log.Line("the database " + Printable(database) + " cannot be written (" + store.visitors->Health().lastError +
+             "): visits are not counted, /healthz answers 503");
   }
-  LobbyServer server(options.config, visitors, log);
+  LobbyServer server(options.config, *store.visitors, log, store.Directory());
   if (!server.Bind()) {
     std::cerr << "bkm-lobby: " << server.Error() << "\n";
     return 1;

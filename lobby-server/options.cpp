@@ -48,7 +48,13 @@ const std::vector<Option>& Options() {
   static const std::vector<Option> options = {
       NumberOption("--port", &LobbyConfig::port, 0, kPort, "the game's lobby port (2236; 0: any free port)"),
       NumberOption("--http", &LobbyConfig::httpPort, 0, kPort, "the room list's web page and JSON (8236)"),
-      TextOption("--db", &LobbyConfig::database, "the visitor counters' SQLite file (lobby.sqlite)"),
+      TextOption("--db", &LobbyConfig::database,
+                 "the visitor counters' SQLite file (lobby.sqlite), or postgresql://USER@HOST:PORT/DB\n"
+                 "                           shared by several lobbies with their rooms"),
+      NumberOption("--cluster-lease-ms", &LobbyConfig::clusterLeaseMs, 1000, kHour,
+                   "over PostgreSQL: how long a lobby's rooms outlive it (15000)"),
+      NumberOption("--cluster-renew-ms", &LobbyConfig::clusterRenewMs, 100, kHour,
+                   "over PostgreSQL: how often a lobby renews its lease (5000)"),
       TextOption("--bind", &LobbyConfig::bindAddress, "the address both ports listen on (0.0.0.0)"),
       NumberOption("--room-port", &LobbyConfig::roomPort, 1, kPort, "where a registering host must answer (4913)"),
       NumberOption("--probe-timeout-ms", &LobbyConfig::probeTimeoutMs, 1, 60000,

@@ -2,7 +2,6 @@
 // within a second with every connection closed (a registered room's host
 // sees its lobby connection end) and the counters in the database.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -26,133 +21,16 @@
 #include "game/net/message_kind.h"
 #include "lobby-server/sqlite_visitor_store.h"
 #include "lobby-server/testing/lobby_peer.h"
+#include "lobby-server/testing/lobby_process.h"
 #include "lobby-server/testing/test_server.h"
-
-extern char** environ;
 
 namespace bkm::lobby {
 namespace {
 
+using testing::ChildLimit;
 using testing::LobbyPeer;
+using testing::LobbyProcess;
 using testing::RoomPort;
-
-// A limit of the child's, e.g. few descriptors or a small largest file.
-struct ChildLimit {
-  int resource;
-  rlim_t value;
-};
-
-// bkm-lobby started with `arguments` (and `limits`, soft and hard), its
-// standard error read through a pipe.
-class LobbyProcess {
- public:
-  explicit LobbyProcess(std::vector<std::string> arguments, std::vector<ChildLimit> limits = {},
-                        std::vector<std::string> environment = {}) {
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    arguments.insert(arguments.begin(), BKM_LOBBY_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      // Only async-signal-safe calls between fork and exec.
-      dup2(out[1], STDERR_FILENO);
-      dup2(out[1], STDOUT_FILENO);
-      // None of the test's own descriptors: the limits are the lobby's alone.
-      close_range(3, ~0u, 0);
-      for (const ChildLimit& l : limits) {
-        const rlimit r{l.value, l.value};
-        setrlimit(l.resource, &r);
-      }
-      // A write past the largest file fails instead of ending the process.
-      signal(SIGXFSZ, SIG_IGN);
-      execve(BKM_LOBBY_PROGRAM, argv.data(), envp.data());
-      _exit(127);
-    }
-    EXPECT_GT(pid_, 0);
-    close(out[1]);
-    output_ = fdopen(out[0], "r");
-  }
-  ~LobbyProcess() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (output_) fclose(output_);
-  }
-
-  // The next line it printed, or nothing once it closed its output.
-  std::optional<std::string> Line() {
-    char line[1024];
-    if (!fgets(line, sizeof line, output_)) return std::nullopt;
-    seen_ += line;
-    return std::string(line);
-  }
-  // Reads lines until one contains `text`; false when the output ended.
-  bool WaitForLine(const std::string& text) {
-    while (std::optional<std::string> line = Line()) {
-      if (line->find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  // Every line read so far.
-  const std::string& Seen() const { return seen_; }
-  // The web port from the line "... web page on port N".
-  uint16_t webPort = 0;
-  // Its processor time so far, user and system, in clock ticks.
-  long CpuTicks() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-      if (i == 14) utime = std::stol(field);
-      if (i == 15) {
-        stime = std::stol(field);
-        break;
-      }
-    }
-    return utime + stime;
-  }
-  // The lobby port from its first line, "... listening on ADDRESS:PORT, ...".
-  uint16_t ListeningPort() {
-    static const std::regex listening("listening on [^:]+:([0-9]+), web page on port ([0-9]+)");
-    while (std::optional<std::string> line = Line()) {
-      std::smatch m;
-      if (std::regex_search(*line, m, listening)) {
-        webPort = static_cast<uint16_t>(std::stoi(m[2]));
-        return static_cast<uint16_t>(std::stoi(m[1]));
-      }
-    }
-    return 0;
-  }
-  pid_t Pid() const { return pid_; }
-  // Its exit status once it ended within `limit`, or nothing.
-  std::optional<int> WaitFor(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::nullopt;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  FILE* output_ = nullptr;
-  std::string seen_;
-};
 
 // A GET from 127.0.0.1: the status line and what follows, or "".
 std::string Get(uint16_t port, const std::string& path) {

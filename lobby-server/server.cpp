@@ -39,6 +39,13 @@ asio::ip::address_v4 FromNetworkOrder(uint32_t address) {
 }  // namespace
 
 LobbyServer::LobbyServer(const LobbyConfig& config, VisitorStore& visitors, EventLog& log)
+    : LobbyServer(config, visitors, log, std::make_unique<LocalRoomDirectory>(), nullptr) {}
+
+LobbyServer::LobbyServer(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, RoomDirectory& directory)
+    : LobbyServer(config, visitors, log, nullptr, &directory) {}
+
+LobbyServer::LobbyServer(const LobbyConfig& config, VisitorStore& visitors, EventLog& log,
+                         std::unique_ptr<RoomDirectory> local, RoomDirectory* shared)
     : config_(config),
       log_(log),
       visitors_(visitors),
@@ -46,7 +53,9 @@ LobbyServer::LobbyServer(const LobbyConfig& config, VisitorStore& visitors, Even
       sweep_(io_),
       tick_(io_),
       acceptPause_(io_),
-      lobby_(config_, visitors, log, *this, board_, metrics_),
+      localDirectory_(std::move(local)),
+      directory_(shared != nullptr ? *shared : *localDirectory_),
+      lobby_(config_, visitors, log, *this, board_, metrics_, directory_),
       web_(io_, config_, board_, *this, metrics_, log) {}
 
 LobbyServer::~LobbyServer() {
@@ -83,10 +92,13 @@ void LobbyServer::Run() {
   log_.Line("listening on " + config_.bindAddress + ":" + std::to_string(port_) + ", web page on port " +
             std::to_string(web_.Port()));
   web_.Start();
+  directory_.Attach([this](std::function<void()> task) { asio::post(io_, std::move(task)); },
+                    [this] { lobby_.OnOthersChanged(); });
   Accept();
   ScheduleSweep();
   ScheduleTick();
   io_.run();
+  directory_.Detach();
   log_.Line("stopped");
 }
 
@@ -410,6 +422,7 @@ void LobbyServer::ScheduleSweep() {
 }
 
 void LobbyServer::Sweep() {
+  lobby_.ReportPresence();
   const uint64_t now = NowMs();
   std::vector<std::pair<ConnectionPtr, const char*>> expired;
   for (const auto& [id, c] : connections_) {

@@ -23,6 +23,7 @@
 #include "lobby-server/lobby_config.h"
 #include "lobby-server/metrics.h"
 #include "lobby-server/room_board.h"
+#include "lobby-server/room_directory.h"
 #include "lobby-server/visitor_store.h"
 #include "lobby-server/web_server.h"
 
@@ -30,7 +31,9 @@ namespace bkm::lobby {
 
 class LobbyServer : private LobbyTransport, private WebSource {
  public:
+  // One lobby alone, or one of several that share `directory`.
   LobbyServer(const LobbyConfig& config, VisitorStore& visitors, EventLog& log);
+  LobbyServer(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, RoomDirectory& directory);
   ~LobbyServer() override;
 
   // Binds the lobby port and the web port: false, with the reason in
@@ -75,6 +78,9 @@ class LobbyServer : private LobbyTransport, private WebSource {
     double tokens = 0;
   };
   using ConnectionPtr = std::shared_ptr<Connection>;
+
+  LobbyServer(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, std::unique_ptr<RoomDirectory> local,
+              RoomDirectory* shared);
 
   struct Probe {
     explicit Probe(asio::io_context& io) : socket(io), timer(io) {}
@@ -136,6 +142,8 @@ class LobbyServer : private LobbyTransport, private WebSource {
   size_t privateBytes_ = 0;  // the tails
   LobbyMetrics metrics_;
   RoomBoard board_;
+  std::unique_ptr<RoomDirectory> localDirectory_;
+  RoomDirectory& directory_;
   Lobby lobby_;
   WebServer web_;
   std::map<PeerId, ConnectionPtr> connections_;

@@ -76,7 +76,8 @@ void WebServer::Stop() {
   asio::error_code ignored;
   acceptor_.close(ignored);
   acceptPause_.cancel();
-  while (!open_.empty()) Finish(open_.begin()->second);
+  // A copy: Finish erases the map's own pointer, which a reference would name.
+  while (!open_.empty()) Finish(RequestPtr(open_.begin()->second));
 }
 
 void WebServer::Accept() {

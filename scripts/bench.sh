@@ -24,6 +24,7 @@ bench="$REPO/build/bench/bench"
 "$bench/net/flood_scenario"
 "$bench/sound/sound_mix_bench"
 "$bench/lobby/lobby_load_scenario"
+"$bench/lobby/lobby_cluster_scenario"
 # The attacks of a public lobby; `lobby_attack_scenario PATH` runs them
 # against another build of bkm-lobby.
 "$bench/lobby/lobby_attack_scenario"

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libasio-dev libcpp-httplib-dev libsqlite3-dev chromium dpkg-dev
+  nlohmann-json3-dev libasio-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql chromium dpkg-dev
   g++-mingw-w64-x86-64-posix wine wine64
   xvfb xauth xdotool openbox imagemagick fonts-ipafont-gothic locales
   pulseaudio pulseaudio-utils

@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "game/base/error_log.h"
 #include "game/base/settings.h"
 #include "game/base/user_messages.h"
 #include "game/lobby/lobby_ports.h"
@@ -23,6 +25,19 @@
 namespace bkm {
 
 struct World;
+
+// Where the lobby connection stands. One state at a time: a registration is
+// asked for only once the lobby's version was accepted, and no entry waits
+// while a registration does (a host in its room does not enter another).
+enum class LobbyState : uint8_t {
+  kNone,                  // no lobby connection
+  kConnecting,            // connecting, or connected and waiting for the lobby's version
+  kConnectingToRegister,  // the same, and the room is registered once the version is accepted
+  kIdentified,            // the name and the list request went out
+  kRegistering,           // a registration request waits for the lobby's verdict
+  kRegistered,            // the own room is registered with the lobby
+  kEntering,              // an entry request waits for its answer (also while reserved)
+};
 
 // A line of the lobby dialog's room list as the entry button sees it.
 struct LobbyLine {
@@ -37,24 +52,31 @@ class LobbyClient {
     NameLookup& names;
     const Clock& clock;
     UserMessages& messages;
+    ErrorLog& log;         // failed connections, with the host and the error code
     LobbyView& view;
     LobbyShell& shell;
     Settings& settings;    // the player's name, LobbyHost, the own RoomSetting
     const World& world;    // the own player id and the room's players
     const Session& session;
     SocketHandle& socket;  // the lobby socket slot of GameContext
-    int32_t& registered;   // the room is registered with the lobby
+    int32_t& registered;   // the room is registered with the lobby (kept with the state)
   };
 
   explicit LobbyClient(const Parts& parts, uint16_t port = kLobbyPort);
 
   bool Connected() const { return parts_.socket != kNoSocket; }
-  bool RegistrationPending() const { return registrationPending_; }
+  LobbyState State() const { return state_; }
+  bool RegistrationPending() const { return state_ == LobbyState::kConnectingToRegister; }
 
-  // Starts connecting: 1 when under way, 0 after the failure was shown.
+  // Starts connecting to the first address of LobbyHost: 1 when under way,
+  // 0 after the failure was shown. An address that does not answer (its
+  // connect fails, the connection ends before the lobby's version, or the
+  // deadline passes while another address is left) gives way to the next.
   int ConnectLobby();
   // WM_USER+2: an event on the lobby socket.
   void OnLobbySocketEvent(SocketHandle s, uint16_t event, uint16_t error);
+  // The deadline of the address being tried passed.
+  void OnConnectDeadline();
 
   // The menu commands.
   void OpenLobby();
@@ -96,13 +118,22 @@ class LobbyClient {
     LobbyClient& lobby_;
   };
 
+  enum class Attempt { kUnderWay, kLocalFailure, kNoAnswer };
+
   DispatchResult DispatchLobbyFrame(SocketHandle s, const FrameView& frame);
   DispatchResult OnVersion(BodyBytes body);
   void OnRegisterAnswer(BodyBytes body);
   int Send(uint16_t kind, const Body& body);
   int SendRoomSetting();
   void AskToRegister();
-  void FailConnect(SocketHandle s);
+  void SetState(LobbyState state);
+  bool Identified() const;
+  // Connects `s` (a new socket when none) to the addresses not yet tried,
+  // one after another while the connect call itself fails.
+  Attempt ConnectNext(SocketHandle s);
+  // The address being tried did not answer: true when the next is under way.
+  bool TryNextAddress(int error);
+  void LogFailure(const char* what, const uint32_t* address, int error);
   void OnConnectFailed();
   void OnConnectionLost();
   void ShowLobbyView();
@@ -113,13 +144,11 @@ class LobbyClient {
   Dispatcher dispatcher_{*this};
   StreamBuffer buffer_;
   LobbyRoomList rooms_;
-  // The version was accepted: the name and the list request have gone out.
-  bool identified_ = false;
-  bool registrationPending_ = false;
-  // A registration request waits for the lobby's verdict.
-  bool registrationAsked_ = false;
-  // An entry request waits for its answer (also while it is reserved).
-  bool entryPending_ = false;
+  LobbyState state_ = LobbyState::kNone;
+  // LobbyHost's addresses, and how many of them have been tried.
+  std::vector<uint32_t> addresses_;
+  size_t tried_ = 0;
+  uint32_t attemptStartedMs_ = 0;
   uint32_t lastRefreshMs_ = 0;
 };
 

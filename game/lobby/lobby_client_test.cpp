@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "game/lobby/testing/lobby_fakes.h"
+#include "game/net/testing/recording_log.h"
 #include "game/net/message_kind.h"
 #include "game/net/testing/fake_socket_port.h"
 #include "game/net/testing/frame_bytes.h"
@@ -89,7 +91,8 @@ class LobbyClientTest : public ::testing::Test {
   SocketHandle socket = kNoSocket;
   SocketHandle lastSocket = kNoSocket;
   int32_t registered = 0;
-  LobbyClient lobby{{sockets, names, clock, messages, view, shell, settings, world, session, socket, registered}};
+  testing::RecordingLog log;
+  LobbyClient lobby{{sockets, names, clock, messages, log, view, shell, settings, world, session, socket, registered}};
 };
 
 TEST_F(LobbyClientTest, RegisteringWithoutAConnectionConnectsIdentifiesAndSendsTheSetting) {
@@ -357,6 +360,114 @@ TEST_F(LobbyClientTest, FailuresToConnectLeaveNoSocket) {
   EXPECT_EQ(messages.errors.back(), "指定されたホストは存在しません。[%d]");
   EXPECT_EQ(messages.lastValue, 11001);
   EXPECT_FALSE(view.visible);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"[LOBBY]ロビーへの接続に失敗しました。 lobby.test (127.0.0.1:2236) [10061]",
+                                                 "[LOBBY]指定されたホストは存在しません。 nowhere.test [11001]"}))
+      << "each failure in the error log with the host tried and the code";
+}
+
+// LobbyHost names three lobbies: one that does not answer gives way to the
+// next, whatever the way it fails, and the one that answers is the lobby.
+TEST_F(LobbyClientTest, AnAddressThatDoesNotAnswerGivesWayToTheNext) {
+  names.addresses = {0x0100007F, 0x0200007F, 0x0300007F};
+  struct Case {
+    const char* how;
+    std::function<void(LobbyClient&, SocketHandle, testing::SetClock&)> fail;
+    int code;
+  } cases[] = {
+      {"connect refused", [](LobbyClient& l, SocketHandle s, auto&) { l.OnLobbySocketEvent(s, kSocketConnect, 10061); },
+       10061},
+      {"closed before the version", [](LobbyClient& l, SocketHandle s, auto&) { l.OnLobbySocketEvent(s, kSocketClose, 10054); },
+       10054},
+      {"deadline", [](LobbyClient& l, SocketHandle, testing::SetClock& c) {
+         c.now += 5000;
+         l.OnConnectDeadline();
+       }, 10060},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    log.lines.clear();
+    messages.errors.clear();
+    lobby.OpenLobby();
+    ASSERT_EQ(sockets[socket].connectedTo.address, 0x0100007Fu);
+    EXPECT_EQ(view.deadlineMs, 5000u) << "another address is left";
+    const SocketHandle first = socket;
+    clock.now += 4990;
+    view.deadlineMs = 0;
+    lobby.OnConnectDeadline();
+    EXPECT_EQ(socket, first) << "a deadline notice before its time changes nothing";
+    EXPECT_EQ(view.deadlineMs, 10u) << "but the rest is waited";
+    clock.now -= 4990;
+
+    c.fail(lobby, socket, clock);
+    EXPECT_TRUE(sockets.Closed(first));
+    ASSERT_NE(socket, first);
+    EXPECT_EQ(sockets[socket].connectedTo.address, 0x0200007Fu);
+    EXPECT_TRUE(view.visible) << "the player sees nothing of it";
+    EXPECT_TRUE(messages.errors.empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "[LOBBY]ロビーへの接続に失敗しました。 lobby.test (127.0.0.1:2236) [" + std::to_string(c.code) + "]");
+
+    lastSocket = socket;
+    Deliver(CK_VERSION, kVersion);
+    EXPECT_EQ(KindsOf(Sent()), (std::vector<uint16_t>{CK_SEND_NAME, CK_LOBBY_ROOM_LIST}));
+    EXPECT_EQ(view.deadlineMs, 0u) << "this lobby answered";
+    EXPECT_EQ(lobby.State(), LobbyState::kIdentified);
+    lobby.OnLobbySocketEvent(socket, kSocketClose, 0);
+    EXPECT_EQ(messages.errors, (std::vector<std::string>{"ロビーから切断されました。"}))
+        << "a lobby that answered and then ends is not replaced by another";
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
+}
+
+TEST_F(LobbyClientTest, WhenNoAddressAnswersTheFailureIsShownOnceAndEachIsLogged) {
+  names.addresses = {0x0100007F, 0x0200007F, 0x0300007F};
+  HostARoom();
+  sockets.connectError = 10065;  // the first connect call fails at once
+  lobby.RegisterRoom();
+  ASSERT_EQ(sockets[socket].connectedTo.address, 0x0200007Fu);
+  EXPECT_TRUE(lobby.RegistrationPending());
+  lobby.OnLobbySocketEvent(socket, kSocketConnect, 10061);
+  ASSERT_EQ(sockets[socket].connectedTo.address, 0x0300007Fu);
+  EXPECT_EQ(view.deadlineMs, 0u) << "the last address waits for the system's verdict";
+  EXPECT_TRUE(lobby.RegistrationPending()) << "the registration waits for the lobby that answers";
+  lobby.OnLobbySocketEvent(socket, kSocketConnect, 10060);
+  EXPECT_FALSE(lobby.Connected());
+  EXPECT_EQ(lobby.State(), LobbyState::kNone);
+  EXPECT_EQ(messages.errors, (std::vector<std::string>{"ロビーへの接続に失敗しました。"}));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"[LOBBY]ロビーへの接続に失敗しました。 lobby.test (127.0.0.1:2236) [10065]",
+                                                 "[LOBBY]ロビーへの接続に失敗しました。 lobby.test (127.0.0.2:2236) [10061]",
+                                                 "[LOBBY]ロビーへの接続に失敗しました。 lobby.test (127.0.0.3:2236) [10060]"}));
+}
+
+TEST_F(LobbyClientTest, TheConnectionStatesFollowTheLobbysAnswers) {
+  lobby.OpenLobby();
+  lastSocket = socket;
+  EXPECT_EQ(lobby.State(), LobbyState::kConnecting);
+  lobby.EnterPressed(LobbyLine{5, false}, "");
+  EXPECT_TRUE(Sent().empty()) << "no entry before the lobby has the name";
+  EXPECT_TRUE(view.entryEnabled);
+  Deliver(CK_VERSION, kVersion);
+  Deliver(CK_VERSION, kVersion);
+  EXPECT_EQ(Sent().size(), 2u) << "a second version changes nothing";
+  lobby.EnterPressed(LobbyLine{5, false}, "");
+  EXPECT_EQ(lobby.State(), LobbyState::kEntering);
+  Deliver(CK_LOBBY_ENTRY, Answer(1, 0));
+  EXPECT_EQ(lobby.State(), LobbyState::kEntering) << "a reservation still waits";
+  Deliver(CK_LOBBY_ENTRY, Answer(0, 0));
+  EXPECT_EQ(lobby.State(), LobbyState::kIdentified);
+
+  HostARoom();
+  lobby.RegisterRoom();
+  EXPECT_EQ(lobby.State(), LobbyState::kRegistering);
+  lobby.RegisterRoom();
+  EXPECT_EQ(KindsOf(Sent()).back(), CK_LOBBY_REGISTER);
+  EXPECT_EQ(Sent().size(), 4u) << "one request while one waits";
+  Deliver(CK_LOBBY_REGISTER, {1, 0, 0, 0});
+  EXPECT_EQ(lobby.State(), LobbyState::kRegistered);
+  EXPECT_EQ(registered, 1);
+  lobby.UnregisterRoom();
+  EXPECT_EQ(lobby.State(), LobbyState::kNone);
+  EXPECT_EQ(registered, 0);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // record what comes out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/net/catalog.h"
 #include "game/net/clock.h"
@@ -30,6 +32,10 @@ class LobbyView {
   // A message box owned by the lobby dialog, with one OK button; socket
   // events go on while it is open. Shift-JIS texts.
   virtual void ShowBox(const char* text, const char* caption, LobbyBoxIcon icon) = 0;
+  // A one-shot deadline for the address being connected to: after `ms`
+  // the client's OnConnectDeadline runs, unless it was stopped before.
+  virtual void StartConnectDeadline(uint32_t ms) = 0;
+  virtual void StopConnectDeadline() = 0;
 };
 
 // What the lobby client asks of the application.
@@ -51,13 +57,17 @@ class LobbyShell {
   virtual void JoinRoom(uint32_t hostAddress) = 0;
 };
 
+// The most addresses of one lobby name that are tried in turn.
+constexpr size_t kMaxLobbyAddresses = 16;
+
 // The platform's host-name look-up.
 class NameLookup {
  public:
   virtual ~NameLookup() = default;
-  // The first IPv4 address of `host` (network byte order), or false with the
-  // look-up's error code in `error`.
-  virtual bool LookUp(const char* host, uint32_t& address, int& error) = 0;
+  // Every IPv4 address of `host` (network byte order) in the order the
+  // resolver gives them, each once and at most kMaxLobbyAddresses; or false
+  // with the look-up's error code in `error`.
+  virtual bool LookUp(const char* host, std::vector<uint32_t>& addresses, int& error) = 0;
 };
 
 }  // namespace bkm

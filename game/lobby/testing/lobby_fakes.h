@@ -25,12 +25,15 @@ class RecordingLobbyView : public LobbyView {
   void SetCounterLine(const std::string& text) override { counterLine = text; }
   void EnableEntryButton(bool enabled) override { entryEnabled = enabled; }
   void ShowBox(const char* text, const char*, LobbyBoxIcon) override { boxes.push_back(text); }
+  void StartConnectDeadline(uint32_t ms) override { deadlineMs = ms; }
+  void StopConnectDeadline() override { deadlineMs = 0; }
 
   bool visible = false;
   std::vector<std::string> lines;  // room names, top first
   std::string counterLine;
   bool entryEnabled = true;
   std::vector<std::string> boxes;
+  uint32_t deadlineMs = 0;  // the connect deadline running, or 0
 };
 
 class RecordingLobbyShell : public LobbyShell {
@@ -56,16 +59,16 @@ class RecordingLobbyShell : public LobbyShell {
 
 class OneHostLookup : public NameLookup {
  public:
-  bool LookUp(const char* host, uint32_t& address, int& error) override {
+  bool LookUp(const char* host, std::vector<uint32_t>& found, int& error) override {
     if (host == known) {
-      address = this->address;
+      found = addresses;
       return true;
     }
     error = 11001;  // WSAHOST_NOT_FOUND
     return false;
   }
   std::string known = "lobby.test";
-  uint32_t address = 0x0100007F;  // 127.0.0.1
+  std::vector<uint32_t> addresses = {0x0100007F};  // 127.0.0.1
 };
 
 class SetClock : public Clock {

@@ -24,6 +24,8 @@ constexpr Column kColumns[kRoomColumns] = {
 };
 
 constexpr int kPasswordCharacters = 31;
+// The dialog's one timer: the connect deadline of the lobby address tried.
+constexpr UINT_PTR kConnectDeadlineTimer = 1;
 constexpr size_t kComparedTextBytes = 1025;
 
 std::string ItemText(HWND list, int item, int column) {
@@ -135,6 +137,11 @@ INT_PTR LobbyDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       client_->CloseLobbyView();
       return TRUE;
+    case WM_TIMER:
+      if (wParam != kConnectDeadlineTimer) return FALSE;
+      KillTimer(window_, kConnectDeadlineTimer);
+      client_->OnConnectDeadline();
+      return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDCANCEL: client_->CloseLobbyView(); return TRUE;
@@ -217,6 +224,15 @@ void LobbyDialog::EnableEntryButton(bool enabled) {
 
 void LobbyDialog::ShowBox(const char* text, const char* caption, LobbyBoxIcon icon) {
   MessageBoxW(window_, WideFromCp932(text).c_str(), WideFromCp932(caption).c_str(), MB_OK | IconStyle(icon));
+}
+
+void LobbyDialog::StartConnectDeadline(uint32_t ms) {
+  // Setting the timer again replaces the running one.
+  if (window_) SetTimer(window_, kConnectDeadlineTimer, ms, nullptr);
+}
+
+void LobbyDialog::StopConnectDeadline() {
+  if (window_) KillTimer(window_, kConnectDeadlineTimer);
 }
 
 }  // namespace bkm

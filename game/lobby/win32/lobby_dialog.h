@@ -27,6 +27,9 @@ class LobbyDialog : public LobbyView {
   void SetCounterLine(const std::string& text) override;
   void EnableEntryButton(bool enabled) override;
   void ShowBox(const char* text, const char* caption, LobbyBoxIcon icon) override;
+  // A timer of the dialog's own window.
+  void StartConnectDeadline(uint32_t ms) override;
+  void StopConnectDeadline() override;
 
  private:
   static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,7 +7,7 @@ namespace bkm {
 
 class WinsockNameLookup : public NameLookup {
  public:
-  bool LookUp(const char* host, uint32_t& address, int& error) override;
+  bool LookUp(const char* host, std::vector<uint32_t>& addresses, int& error) override;
 };
 
 }  // namespace bkm

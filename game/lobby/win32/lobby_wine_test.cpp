@@ -15,6 +15,7 @@
 #include "game/base/window_messages.h"
 #include "game/lobby/lobby_dialog_ids.h"
 #include "game/lobby/testing/lobby_fakes.h"
+#include "game/net/testing/recording_log.h"
 #include "game/lobby/win32/lobby_dialog.h"
 #include "game/net/message_kind.h"
 #include "game/net/testing/fake_socket_port.h"
@@ -125,7 +126,8 @@ class LobbyDialogTest : public ::testing::Test {
   Session session{};
   SocketHandle socket = kNoSocket;
   int32_t registered = 0;
-  LobbyClient lobby{{sockets, names, clock, messages, view, shell, settings, world, session, socket, registered}};
+  testing::RecordingLog log;
+  LobbyClient lobby{{sockets, names, clock, messages, log, view, shell, settings, world, session, socket, registered}};
   HWND dialog = nullptr;
   HWND list = nullptr;
 };
@@ -203,6 +205,27 @@ TEST_F(LobbyDialogTest, TheCloseBoxHidesTheDialogAndEndsTheLobbyConnectionOutsid
   EXPECT_FALSE(IsWindowVisible(dialog));
   EXPECT_EQ(socket, kNoSocket);
   EXPECT_TRUE(shell.gameWindowsShown);
+}
+
+// The connect deadline is the dialog's own timer: an address that does not
+// answer in time gives way to the next when the timer's message comes.
+TEST_F(LobbyDialogTest, TheDialogsTimerEndsTheWaitForAnAddressThatDoesNotAnswer) {
+  lobby.CloseLobbyView();
+  names.addresses = {0x0100007F, 0x0200007F};
+  lobby.OpenLobby();
+  const SocketHandle first = socket;
+  ASSERT_EQ(sockets[first].connectedTo.address, 0x0100007Fu);
+  clock.now += 5000;
+  const DWORD start = GetTickCount();
+  while (socket == first && GetTickCount() - start < 15000) {
+    Pump();
+    Sleep(20);
+  }
+  ASSERT_NE(socket, first) << "the timer's message came";
+  EXPECT_EQ(sockets[socket].connectedTo.address, 0x0200007Fu);
+  EXPECT_TRUE(sockets.Closed(first));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("[10060]"), std::string::npos) << log.lines[0];
 }
 
 }  // namespace

@@ -114,8 +114,8 @@ struct App {
   WinsockNameLookup names;
   ShellLobbyHost lobbyHost{*this};
   LobbyDialog lobbyDialog;
-  LobbyClient lobby{{lobbySockets, names, clock, messages, lobbyDialog, lobbyHost, ctx.plain.settings, ctx.world,
-                     ctx.plain.session, ctx.plain.lobbySocket, ctx.plain.roomRegistered}};
+  LobbyClient lobby{{lobbySockets, names, clock, messages, errorLog, lobbyDialog, lobbyHost, ctx.plain.settings,
+                     ctx.world, ctx.plain.session, ctx.plain.lobbySocket, ctx.plain.roomRegistered}};
 
   // Pictures, sprites and the back buffer; released at shut-down.
   GraphicsState graphics;
