@@ -18,9 +18,10 @@ ALL_KEYS = {
 
 
 def dismiss_first_run_dialog():
-    """The first run opens the user settings dialog by itself, once it exists."""
-    if probe("exists", USER_SETTINGS_TITLE)[0] == 0:
-        probe("click", USER_SETTINGS_TITLE, ID_USER_SETTINGS_CANCEL)
+    """The first run opens the user settings dialog by itself."""
+    wait_dialog(USER_SETTINGS_TITLE)
+    probe("click", USER_SETTINGS_TITLE, ID_USER_SETTINGS_CANCEL, check=True)
+    wait_until(lambda: probe("exists", USER_SETTINGS_TITLE)[0] != 0, what="the user settings dialog to close")
 
 
 class StartUp(GameTestCase):
