@@ -3,8 +3,12 @@
 // stop on Ctrl+C or when the host closes the room.
 //
 //   bkm-bot --host ADDRESS --count N [--name PREFIX] [--password P]
-//           [--port PORT] [--report FILE]
+//           [--port PORT] [--team T] [--teams K] [--report FILE]
 //
+// --team T puts every bot on team T (0-19; the host's own player is on team
+// 0); --teams K spreads the bots over teams 0 to K-1, bot 1 on team T (1
+// unless given) and each next bot on the next team, so that with the host
+// every team has its share: --count 3 --teams 2 plays two against two.
 // --report writes what each bot measured (traffic, game state intervals,
 // control latencies) as one JSON object per line when the bots stop.
 #include <atomic>
@@ -15,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/world/records.h"
 #include "tools/bot/swarm.h"
 
 namespace {
@@ -26,7 +31,7 @@ void OnInterrupt(int) { stopRequested = true; }
 int Usage() {
   std::fprintf(stderr,
                "usage: bkm-bot --host ADDRESS --count N [--name PREFIX] [--password P] [--port PORT] "
-               "[--report FILE]\n");
+               "[--team T] [--teams K] [--report FILE]\n");
   return 2;
 }
 
@@ -56,13 +61,17 @@ int main(int argc, char** argv) {
       options.password = value;
     } else if (arg == "--port" && WholeNumber(value, 1, 65535, number)) {
       options.port = static_cast<uint16_t>(number);
+    } else if (arg == "--team" && WholeNumber(value, 0, bkm::kTeamCount - 1, number)) {
+      options.team = static_cast<int>(number);
+    } else if (arg == "--teams" && WholeNumber(value, 1, bkm::kTeamCount, number)) {
+      options.teams = static_cast<int>(number);
     } else if (arg == "--report") {
       report = value;
     } else {
       return Usage();
     }
   }
-  if (options.host.empty()) return Usage();
+  if (options.host.empty() || (options.teams > 0 && options.team >= options.teams)) return Usage();
 
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);

@@ -22,7 +22,12 @@ struct SwarmOptions {
   int count = 1;
   std::string name = "bot";  // bot i plays as NAME i (1-based)
   std::string password;      // the room's entry password
+  int team = -1;             // the team bot 1 asks for; -1: the one the host gives
+  int teams = 0;             // more than 0: bot i asks for team (team + i - 1) mod teams
 };
+
+// The team that bot `number` (1-based) asks for, or -1 for the host's choice.
+int WantedTeam(const SwarmOptions& options, int number);
 
 // What one bot saw, for the load scenario.
 struct BotFigures {
