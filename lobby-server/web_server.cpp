@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 namespace bkm::lobby {
 
 namespace {
@@ -50,12 +52,21 @@ bool WebServer::Bind(const std::string& address, uint16_t port) {
 }
 
 void WebServer::Start() {
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  thread_ = std::thread([this] {
+    server_->listen_after_bind();
+    listenEnded_ = true;
+  });
 }
 
+// The server's stop acts only once it listens: one asked for before the
+// thread got there (a stop right after the start, on a loaded machine) would
+// be lost and the join would wait for ever. So it waits for the listening,
+// or for a listen that ended by itself.
 void WebServer::Stop() {
+  if (!thread_.joinable()) return;
+  while (!server_->is_running() && !listenEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   server_->stop();
-  if (thread_.joinable()) thread_.join();
+  thread_.join();
 }
 
 }  // namespace bkm::lobby

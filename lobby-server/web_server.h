@@ -3,6 +3,7 @@
 // own. It answers GET and HEAD only and shows no password.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ class WebServer {
   EventLog& log_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
+  std::atomic<bool> listenEnded_{false};
   uint16_t port_ = 0;
 };
 
