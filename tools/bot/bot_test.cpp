@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -12,11 +15,13 @@
 #include "game/net/testing/posix_socket_port.h"
 #include "game/net/testing/room_rig.h"
 #include "game/session/session.h"
+#include "game/session/testing/recording_ports.h"
 #include "game/world/tick.h"
 #include "game/world/testing/world_fixtures.h"
 #include "tools/bot/navigation.h"
 #include "tools/bot/pilot.h"
 #include "tools/bot/swarm.h"
+#include "tools/mpdtool/map_text.h"
 
 namespace bkm::bot {
 namespace {
@@ -90,6 +95,8 @@ TEST(Pilot, FiresNeitherThroughAWallNorThroughATeamMate) {
       {"a wall between", {Object(ObjectKind::kObstacle, 650, 600, 750, 620)}, false, false},
       {"a hollow between: shells fly over it", {Object(ObjectKind::kHollow, 650, 600, 750, 620)}, false, true},
       {"a team mate between", {}, true, false},
+      {"a team base between, of a team a client is not told",
+       {Object(ObjectKind::kTeamBase, 650, 600, 750, 620, 80, kNoTeam)}, false, false},
   };
   for (const Case& k : cases) {
     PilotMemory memory;
@@ -147,6 +154,64 @@ TEST(Pilot, FindsItsWayRoundWallsToATargetAndDestroysIt) {
   w.map.objects = cup;
   const int won = TicksToWin(w, 60000 / 40);
   EXPECT_GT(won, 0) << "the target still stands after a minute";
+}
+
+// Three bots and an idle player on the default map, over two teams as
+// --teams 2 puts them (the player and bot 2 against bots 1 and 3), with the
+// game's default settings: the battle set up and run by the host's own
+// start, count down and tick, each bot steering from the world as it stands.
+// The battle's length in seconds at Comm 40, or -1 when it is still on after
+// `limitSeconds`.
+double PracticeBattleOnTheDefaultMap(uint32_t seed, double limitSeconds) {
+  World w;
+  std::ifstream in(BKM_SOURCE_DIR "/maps/beta.json", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  if (!maptools::MapFromText(text, w.map, error)) {
+    ADD_FAILURE() << "maps/beta.json: " << error;
+    return -1;
+  }
+  RefreshPristineCopy(w);
+  w.setting = {kViewWidth, kViewHeight, kTankHalfSize, 7, 5, 10, 7};
+  w.comm = 40;
+  w.random.Seed(seed);
+  w.players = {Tank(0, 0, 0, 0), Tank(1, 1, 0, 0), Tank(2, 0, 0, 0), Tank(3, 1, 0, 0)};
+  w.ownPlayerId = 0;
+  Session session{SessionState::kInRoom, 0};
+  bkm::testing::RecordingSessionPorts ports;
+  SessionParts parts{session, w, RoomRole{true, false}, 33, ports, ports, ports, ports};
+  if (!StartBattle(parts) || !ports.questions.empty()) {
+    ADD_FAILURE() << "the start asked: " << ::testing::PrintToString(ports.questions);
+    return -1;
+  }
+  for (int i = 0; i < 3; ++i) CountDownStep(parts);
+  struct : WorldEvents {
+    void SoundEventAnnounced(const SoundEvent&) override {}
+    void ObjectChanged(size_t) override {}
+    void BattleEnded() override { ended = true; }
+    bool ended = false;
+  } events;
+  PilotMemory memories[4];
+  ControlState hostKeys = 0;
+  const int limit = static_cast<int>(limitSeconds * 1000 / w.comm);
+  for (int tick = 1; tick <= limit; ++tick) {
+    // What a client sees: the host's world, but the bases without the teams
+    // the battle's start gave them.
+    World seen = w;
+    for (MapObject& o : seen.map.objects) {
+      if (static_cast<ObjectKind>(o.kind) == ObjectKind::kTeamBase) o.team = kNoTeam;
+    }
+    for (uint16_t id = 1; id <= 3; ++id) FindPlayer(w.players, id)->controls = Steer(seen, id, memories[id]);
+    RunTick(w, events, hostKeys);
+    if (events.ended) return tick * w.comm / 1000.0;
+  }
+  return -1;
+}
+
+TEST(Pilot, PracticeBattlesOfThreeBotsAndAnIdlePlayerOnTheDefaultMapEndByThemselves) {
+  std::vector<double> lengths;
+  for (uint32_t seed = 1; seed <= 10; ++seed) lengths.push_back(PracticeBattleOnTheDefaultMap(seed, 180));
+  for (double s : lengths) EXPECT_GT(s, 0) << "a battle still on after 3 minutes: " << ::testing::PrintToString(lengths);
 }
 
 TEST(Pilot, ATankThatDoesNotMoveBacksOffToEitherSideAndADeadOneDoesNothing) {

@@ -14,9 +14,20 @@ constexpr double kClearStep = 5;       // pixels between the checks of a straigh
 constexpr int kShellSize = 5;
 constexpr size_t kMaxCells = 1 << 20;  // a map larger than 15,000 x 15,000 pixels gets no grid
 
-bool TankFits(const MapData& map, Position at) {
-  return ObjectTest(map, Sweep(at, at, kTankBoxSize, kTankBoxSize), false) == kNothingHit;
+// As the world's object test, but a standing team base always blocks: a
+// client never learns which team the host gave a base at the battle's start
+// (its copy of the map has none), and on the host such a base stops tanks and
+// shells alike.
+bool Blocked(const MapData& map, const Sweep& sweep, bool shellMode) {
+  if (LeavesMap(map, sweep)) return true;
+  for (const MapObject& o : map.objects) {
+    const bool standingBase = static_cast<ObjectKind>(o.kind) == ObjectKind::kTeamBase && o.hp > 0;
+    if ((standingBase || Blocks(o, shellMode)) && sweep.Hits(ObjectBox(o))) return true;
+  }
+  return false;
 }
+
+bool TankFits(const MapData& map, Position at) { return !Blocked(map, Sweep(at, at, kTankBoxSize, kTankBoxSize), false); }
 
 }  // namespace
 
@@ -93,7 +104,7 @@ bool TankPathClear(const MapData& map, Position from, Position to) {
 
 bool LineOfFire(const MapData& map, const std::vector<Player>& players, const Player& own, Position to) {
   const Position from{own.x, own.y};
-  if (ObjectTest(map, Sweep(to, from, kShellSize, kShellSize), true) != kNothingHit) return false;
+  if (Blocked(map, Sweep(to, from, kShellSize, kShellSize), true)) return false;
   const PixelPoint a = Truncated(from), b = Truncated(to);
   for (const Player& p : players) {
     if (p.id == own.id || p.team != own.team || p.life != kAlive) continue;
