@@ -44,6 +44,11 @@ browser_display_start() {
   done
   setsid openbox >/dev/null 2>&1 &
   BROWSER_DISPLAY_CHILDREN+=("$!")
+  # The game's first windows come up once the window manager manages the display.
+  for i in $(seq 1 300); do
+    wmctrl -m </dev/null >/dev/null 2>&1 && break
+    sleep 0.1
+  done
 
   local vnc_port web_port listen=${BKM_PLAY_LISTEN:-127.0.0.1}
   vnc_port=$(browser_display_free_port 5900)

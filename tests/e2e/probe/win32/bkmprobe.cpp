@@ -31,6 +31,7 @@
 //   bkmprobe owned WINDOW TITLE           the handle of the window titled TITLE
 //                                         that WINDOW owns (a game's own companion)
 //   bkmprobe visible WINDOW               0 when the window is visible
+//   bkmprobe iconic WINDOW                0 when the window is minimised
 //   bkmprobe watch MS FINAL WINDOW...     the titles of the windows as they change,
 //                                         one line each: milliseconds since the
 //                                         start, the window's index, its title;
@@ -332,6 +333,10 @@ int main() {
   if (verb == L"visible") {
     HWND w = ByClass(argv[2]);
     return w != nullptr && IsWindowVisible(w) ? 0 : 1;
+  }
+  if (verb == L"iconic") {
+    HWND w = ByClass(argv[2]);
+    return w != nullptr && IsIconic(w) ? 0 : 1;
   }
   if (verb == L"watch") {
     if (argc < 5) return Fail("usage: bkmprobe watch MS FINAL WINDOW...");
