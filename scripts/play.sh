@@ -56,10 +56,11 @@ python3 "$here/lib/unpack.py" "$zip" "$out"
 cd "$out/Brakmor"
 
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=${WINEDEBUG:--all}
-[ -n "$map_path" ] && args=("$(winepath -w "$map_path")")
+wine_log="$out/wine.log"
+: >"$wine_log"
+[ -n "$map_path" ] && args=("$(winepath -w "$map_path" 2>>"$wine_log")")
 source "$here/lib/wine-program.sh"
 WINE_PROGRAM_MAIN_TITLE=$main_title
-wine_log="$out/wine.log"
 
 stop() {  # EXIT_STATUS
   trap - INT TERM

@@ -6,7 +6,7 @@
 # The program runs in a session of its own, so that Ctrl+C in the terminal
 # reaches the script alone: a program that Wine ends on SIGINT saves nothing
 # (the game writes Brakmor.ini when its main window closes). Its output goes
-# to LOG: the terminal keeps to what the player needs, not the messages of
+# to the end of LOG: the terminal keeps to what the player needs, not the messages of
 # Wine's sound drivers.
 
 WINE_PROGRAM_PID=""
@@ -16,7 +16,7 @@ wine_program_start() {  # LOG PROGRAM [ARGS...]
   shift
   # Not a group leader here, so setsid makes the session without a fork:
   # $! is the program itself.
-  setsid wine "$@" </dev/null >"$log" 2>&1 &
+  setsid wine "$@" </dev/null >>"$log" 2>&1 &
   WINE_PROGRAM_PID=$!
 }
 
