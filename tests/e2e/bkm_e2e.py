@@ -243,6 +243,24 @@ class WineProgram:
         subprocess.run(["convert", bmp, os.path.join(ARTIFACTS, f"{name}.png")], capture_output=True)
         return Picture.from_bmp(bmp)
 
+    def settled_capture(self, name, timeout=5.0):
+        """A capture once two in a row agree: the window raised a moment ago
+        has repainted what another window covered (a loaded machine may take
+        a while), and nothing on it is still moving. Takes the last one when
+        it keeps changing for `timeout` seconds (times PATIENCE)."""
+        last = [self.capture(name)]
+
+        def same_again():
+            picture = self.capture(name)
+            same = picture.rows == last[0].rows
+            last[0] = picture
+            return same
+        try:
+            wait_until(same_again, timeout, interval=0.1, what=f"{name} to settle")
+        except AssertionError:
+            pass
+        return last[0]
+
     def close(self, timeout=20.0):
         """Closes the main window as its close box does and waits for the exit code."""
         probe("close", self.window(), check=True)

@@ -103,7 +103,7 @@ def turn(degrees):
 class TwoGamesBattle(GameTestCase):
     def host_view(self, host, name):
         host.raise_window()
-        return host.capture(name)
+        return host.settled_capture(name)
 
     def assert_panel_lists_both(self, picture, what):
         (host_mark, host_text), (guest_mark, guest_text), (_, third) = panel_rows(picture)
@@ -139,9 +139,9 @@ class TwoGamesBattle(GameTestCase):
         Game.two_in_a_room(host, guest, "duel", "guest")
         time.sleep(0.5)
         host.raise_window()
-        self.assert_panel_lists_both(host.capture("two-games-host-room"), "host")
+        self.assert_panel_lists_both(host.settled_capture("two-games-host-room"), "host")
         guest.raise_window()
-        self.assert_panel_lists_both(guest.capture("two-games-guest-room"), "guest")
+        self.assert_panel_lists_both(guest.settled_capture("two-games-guest-room"), "guest")
 
         # The start: no question (two players, two teams, a base and an area
         # each); both titles count down together.
@@ -170,7 +170,7 @@ class TwoGamesBattle(GameTestCase):
                 break
         self.assertIsNotNone(moved, f"the guest's tank stayed at {place} on the host's screen")
         guest.raise_window()
-        self.assert_panel_lists_both(guest.capture("two-games-guest-running"), "guest in the battle")
+        self.assert_panel_lists_both(guest.settled_capture("two-games-guest-running"), "guest in the battle")
 
         # The host aims at the guest's tank and fires: one hit is enough.
         for _ in range(12):
