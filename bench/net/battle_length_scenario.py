@@ -16,7 +16,7 @@ import statistics
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "e2e"))
+from scenario_support import Keep  # noqa: E402  (and the harness on the path)
 from bkm_e2e import ARTIFACTS, PATIENCE, Game, dialog_exists, probe, wait_until, watch_titles  # noqa: E402
 
 BOT = os.environ["BKM_BOT"]
@@ -28,19 +28,6 @@ IDNO = 7
 QUESTIONS = ("確認", "続行確認")
 RESULT = "Brakmor - beta - Game result"
 
-
-class Keep:
-    """Stands in for a test case: keeps the clean-ups for the end."""
-
-    def __init__(self):
-        self.cleanups = []
-
-    def addCleanup(self, function, *args):
-        self.cleanups.append((function, args))
-
-    def close(self):
-        for function, args in reversed(self.cleanups):
-            function(*args)
 
 
 def one_battle(game):

@@ -121,18 +121,21 @@ TEST(Pilot, LeadsItsAimFromTheShellsSpeed) {
   EXPECT_EQ(away.y, 0);
 }
 
+// The tick's events that a battle of bots needs: its end.
+struct BattleEnd : WorldEvents {
+  void SoundEventAnnounced(const SoundEvent&) override {}
+  void ObjectChanged(size_t) override {}
+  void BattleEnded() override { ended = true; }
+  bool ended = false;
+};
+
 // A bot against a still target on a real tick: the battle ends within
 // `ticks` with the target destroyed.
 int TicksToWin(World w, int ticks) {
   w.teamsAtStart = 2;
   AllocateShotTable(w.shots, 20);
   PilotMemory memory;
-  struct : WorldEvents {
-    void SoundEventAnnounced(const SoundEvent&) override {}
-    void ObjectChanged(size_t) override {}
-    void BattleEnded() override { ended = true; }
-    bool ended = false;
-  } events;
+  BattleEnd events;
   ControlState hostKeys = 0;
   for (int tick = 1; tick <= ticks; ++tick) {
     w.players[0].controls = Steer(w, w.players[0].id, memory);
@@ -185,12 +188,7 @@ double PracticeBattleOnTheDefaultMap(uint32_t seed, double limitSeconds) {
     return -1;
   }
   for (int i = 0; i < 3; ++i) CountDownStep(parts);
-  struct : WorldEvents {
-    void SoundEventAnnounced(const SoundEvent&) override {}
-    void ObjectChanged(size_t) override {}
-    void BattleEnded() override { ended = true; }
-    bool ended = false;
-  } events;
+  BattleEnd events;
   PilotMemory memories[4];
   ControlState hostKeys = 0;
   const int limit = static_cast<int>(limitSeconds * 1000 / w.comm);
