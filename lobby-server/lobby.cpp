@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/net/frame.h"
+
 #include "game/net/message_kind.h"
 
 namespace bkm::lobby {
@@ -24,6 +26,21 @@ bool SamePassword(const char* a, const char* b, size_t size) {
 }
 
 uint16_t Clamp16(size_t n) { return static_cast<uint16_t>(std::min<size_t>(n, 0xFFFF)); }
+
+// What a peer may ask before its name, to be taken once the name comes: the
+// game sends its list request right behind the name, and may send an entry
+// or a registration within a round trip.
+constexpr size_t kMaxEarlyRequests = 4;
+
+bool SameDate(const CivilDate& a, const CivilDate& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+void AppendFrame(std::vector<uint8_t>& out, uint16_t kind, const Body& body) {
+  const size_t at = out.size();
+  out.resize(at + kFrameOverhead + body.size());
+  BuildFrame(out.data() + at, 0, kind, static_cast<uint16_t>(body.size()), body.data());
+}
 
 }  // namespace
 
@@ -46,8 +63,12 @@ std::string DottedAddress(uint32_t networkOrder) {
 }
 
 Lobby::Lobby(const LobbyConfig& config, VisitorStore& visitors, EventLog& log, LobbyTransport& transport,
-             RoomBoard& board)
-    : config_(config), visitors_(visitors), log_(log), transport_(transport), board_(board) {}
+             RoomBoard& board, LobbyMetrics& metrics)
+    : config_(config), visitors_(visitors), log_(log), transport_(transport), board_(board), metrics_(metrics) {
+  visitsDate_ = transport_.Today();
+  visits_ = visitors_.Counts(visitsDate_);
+  CheckStore();
+}
 
 std::string Lobby::Who(PeerId id, const Peer& peer) const {
   // Appended piece by piece: GCC 12 warns wrongly of an overlap in "#" + text.
@@ -78,10 +99,29 @@ FrameVerdict Lobby::OnFrame(PeerId id, const FrameView& frame) {
   auto it = peers_.find(id);
   if (it == peers_.end()) return FrameVerdict::kBroken;
   Peer& peer = it->second;
-  if (frame.kind == CK_SEND_NAME) return OnName(id, peer, frame.body);
-  // The name comes first; then only the game's requests, bodiless where the
-  // protocol has no body.
-  if (!peer.identified) return FrameVerdict::kBroken;
+  if (frame.kind == CK_SEND_NAME) {
+    if (OnName(id, peer, frame.body) == FrameVerdict::kBroken) return FrameVerdict::kBroken;
+    std::vector<std::pair<uint16_t, Body>> early = std::move(peer.early);
+    for (const auto& [kind, body] : early) {
+      if (OnRequest(id, peer, {0, kind, body}) == FrameVerdict::kBroken) return FrameVerdict::kBroken;
+    }
+    return FrameVerdict::kTaken;
+  }
+  if (!peer.identified) return Defer(peer, frame);
+  return OnRequest(id, peer, frame);
+}
+
+FrameVerdict Lobby::Defer(Peer& peer, const FrameView& frame) {
+  const bool request = (frame.kind == CK_LOBBY_ROOM_LIST && frame.body.empty()) ||
+                       (frame.kind == CK_LOBBY_REGISTER && frame.body.empty()) ||
+                       (frame.kind == CK_LOBBY_ENTRY && frame.body.size() == kLobbyEntryRequestBytes);
+  if (!request || peer.early.size() >= kMaxEarlyRequests) return FrameVerdict::kBroken;
+  peer.early.emplace_back(frame.kind, Body(frame.body.begin(), frame.body.end()));
+  return FrameVerdict::kTaken;
+}
+
+// The game's requests, bodiless where the protocol has no body.
+FrameVerdict Lobby::OnRequest(PeerId id, Peer& peer, const FrameView& frame) {
   const bool empty = frame.body.empty();
   switch (frame.kind) {
     case CK_LOBBY_ROOM_LIST:
@@ -113,20 +153,54 @@ FrameVerdict Lobby::OnName(PeerId id, Peer& peer, BodyBytes body) {
   SendNameBody name;
   if (peer.identified || !ReadSendName(body, name)) return FrameVerdict::kBroken;
   peer.identified = true;
+  ++inLobby_;
   peer.name = FieldString(name.name, sizeof name.name);
-  const VisitorCounts counts = visitors_.RecordVisit(transport_.Today());
-  log_.Line("hello " + Who(id, peer) + " visitor " + std::to_string(counts.today) + " today");
+  const CivilDate today = transport_.Today();
+  // A reconnecting address is the same visitor: the store counts it once a day.
+  visits_ = visitors_.RecordVisit(today, VisitorKey(peer.address));
+  visitsDate_ = today;
+  CheckStore();
+  log_.Line("hello " + Who(id, peer) + " visitor " + std::to_string(visits_.today) + " today");
   return FrameVerdict::kTaken;
+}
+
+void Lobby::CheckStore() {
+  const StoreHealth health = visitors_.Health();
+  metrics_.databaseErrors = health.errors;
+  if (health.lastError.empty() || !loggedStoreErrors_.insert(health.lastError).second) return;
+  log_.Line("database error (logged once): " + health.lastError);
 }
 
 void Lobby::OnListRequest(PeerId id, Peer& peer) {
   const uint64_t now = transport_.NowMs();
+  if (peer.waitsForList) return;
   if (peer.listed && now - peer.lastListMs < config_.listIntervalMs) {
-    log_.Line("list too soon " + Who(id, peer));
+    ++metrics_.listsTooSoon;
     return;
   }
   peer.listed = true;
   peer.lastListMs = now;
+  if (listDirty_ && list_ && now - listBuiltMs_ < config_.listRebuildMs) {
+    // The list changed since it was encoded: it goes out with the next rebuild.
+    peer.waitsForList = true;
+    listWaiters_.push_back(id);
+    return;
+  }
+  if (listDirty_ || !list_) RebuildList();
+  SendList(id);
+}
+
+void Lobby::SendList(PeerId id) {
+  transport_.SendFrames(id, list_);
+  Body body;
+  BuildLobbyCounters(body, Counters());
+  transport_.Send(id, CK_LOBBY_COUNTERS, body);
+  ++metrics_.listsServed;
+}
+
+void Lobby::RebuildList() {
+  std::vector<uint8_t> frames;
+  frames.reserve(rooms_.size() * (kFrameOverhead + kLobbyRoomEntryBytes) + kFrameOverhead + kLobbyRoomEntryBytes);
   uint32_t sequence = 0;
   Body body;
   for (const auto& [roomId, room] : rooms_) {
@@ -139,38 +213,90 @@ void Lobby::OnListRequest(PeerId id, Peer& peer) {
     e.maxPlayers = room.setting.maxIn;
     e.state = room.state;
     e.hasPassword = room.setting.password[0] != 0 ? 1 : 0;
-    const std::string creator = peers_.at(room.host).name;
+    const std::string& creator = peers_.at(room.host).name;
     std::memcpy(e.creator, creator.data(), std::min(creator.size(), sizeof e.creator - 1));
     std::memcpy(e.name, room.setting.name, sizeof e.name);
     std::memcpy(e.comment, room.setting.comment, sizeof e.comment);
     BuildLobbyRoomEntry(body, e);
-    transport_.Send(id, CK_LOBBY_ROOM_LIST, body);
+    AppendFrame(frames, CK_LOBBY_ROOM_LIST, body);
   }
   if (sequence == 0) {
     LobbyRoomEntry empty;
     empty.roomId = kNoLobbyRoom;
     BuildLobbyRoomEntry(body, empty);
-    transport_.Send(id, CK_LOBBY_ROOM_LIST, body);
+    AppendFrame(frames, CK_LOBBY_ROOM_LIST, body);
   }
-  BuildLobbyCounters(body, Counters());
-  transport_.Send(id, CK_LOBBY_COUNTERS, body);
+  list_ = transport_.Share(std::move(frames));
+  listDirty_ = false;
+  listBuiltMs_ = transport_.NowMs();
+  ++metrics_.listsEncoded;
+  PublishRooms();
+}
+
+void Lobby::Tick() {
+  const uint64_t now = transport_.NowMs();
+  if (listDirty_ && now - listBuiltMs_ >= config_.listRebuildMs) {
+    RebuildList();
+    std::vector<PeerId> waiters = std::move(listWaiters_);
+    listWaiters_.clear();
+    for (PeerId id : waiters) {
+      auto it = peers_.find(id);
+      if (it == peers_.end() || !it->second.waitsForList) continue;
+      it->second.waitsForList = false;
+      SendList(id);
+    }
+  }
+  std::erase_if(wrongEntries_,
+                [&](const auto& entry) { return now - entry.second.sinceMs >= config_.wrongEntryWindowMs; });
+  const CivilDate today = transport_.Today();
+  if (!SameDate(today, visitsDate_)) {
+    visitsDate_ = today;
+    visits_ = visitors_.Counts(today);
+    CheckStore();
+  }
+}
+
+void Lobby::RefuseRegistration(PeerId id, const Peer& peer, const std::string& reason, const std::string& why) {
+  ++metrics_.registrations[reason];
+  log_.Line("register refused " + Who(id, peer) + ": " + why);
+  Body verdict;
+  BuildLobbyVerdict(verdict, kRefused);
+  transport_.Send(id, CK_LOBBY_REGISTER, verdict);
+}
+
+// A full lobby, or an address that has its room: asked before the connect
+// back and again after it.
+bool Lobby::RefusedForRooms(PeerId id, const Peer& peer) {
+  if (rooms_.size() >= config_.maxRooms) {
+    RefuseRegistration(id, peer, "lobby full", "the lobby is full (" + std::to_string(rooms_.size()) + " rooms)");
+    return true;
+  }
+  if (RoomsOf(peer.address) >= config_.maxRoomsPerAddress) {
+    RefuseRegistration(id, peer, "address has a room", "its address has a room already");
+    return true;
+  }
+  return false;
 }
 
 void Lobby::OnRegister(PeerId id, Peer& peer) {
-  Body verdict;
   if (peer.room != 0) {
+    Body verdict;
     BuildLobbyVerdict(verdict, kAccepted);
     transport_.Send(id, CK_LOBBY_REGISTER, verdict);
     return;
   }
   if (peer.probing) return;
-  if (rooms_.size() >= config_.maxRooms || !transport_.StartProbe(id, peer.address)) {
-    log_.Line("register refused " + Who(id, peer) + ": no room for it now");
-    BuildLobbyVerdict(verdict, kRefused);
-    transport_.Send(id, CK_LOBBY_REGISTER, verdict);
+  if (RefusedForRooms(id, peer)) return;
+  if (probingAddresses_.count(peer.address) != 0) {
+    RefuseRegistration(id, peer, "address being checked", "a connect back to its address is under way");
+    return;
+  }
+  if (!transport_.StartProbe(id, peer.address)) {
+    RefuseRegistration(id, peer, "checks busy", "too many connect backs under way");
     return;
   }
   peer.probing = true;
+  probingAddresses_.insert(peer.address);
 }
 
 void Lobby::OnProbeResult(PeerId id, bool reachable) {
@@ -178,21 +304,30 @@ void Lobby::OnProbeResult(PeerId id, bool reachable) {
   if (it == peers_.end()) return;
   Peer& peer = it->second;
   peer.probing = false;
-  Body verdict;
-  if (!reachable || rooms_.size() >= config_.maxRooms) {
-    log_.Line("register refused " + Who(id, peer) + ": port " + std::to_string(config_.roomPort) + " not reachable");
-    BuildLobbyVerdict(verdict, kRefused);
-    transport_.Send(id, CK_LOBBY_REGISTER, verdict);
+  probingAddresses_.erase(peer.address);
+  ++metrics_.probes[reachable ? "reachable" : "unreachable"];
+  if (!reachable) {
+    RefuseRegistration(id, peer, "unreachable", "port " + std::to_string(config_.roomPort) + " not reachable");
     return;
   }
+  if (RefusedForRooms(id, peer)) return;  // taken while the connect back ran
   const uint16_t roomId = NewRoomId();
   Room& room = rooms_[roomId];
   room.host = id;
   peer.room = roomId;
+  ++roomsByAddress_[peer.address];
+  --inLobby_;
   CancelReservation(id, peer);
+  ++metrics_.registrations["accepted"];
   log_.Line("register " + Who(id, peer) + " room " + std::to_string(roomId));
+  Body verdict;
   BuildLobbyVerdict(verdict, kAccepted);
   transport_.Send(id, CK_LOBBY_REGISTER, verdict);
+}
+
+size_t Lobby::RoomsOf(uint32_t address) const {
+  auto it = roomsByAddress_.find(address);
+  return it == roomsByAddress_.end() ? 0 : it->second;
 }
 
 uint16_t Lobby::NewRoomId() {
@@ -216,19 +351,36 @@ void Lobby::OnRoomSetting(PeerId id, Peer& peer, BodyBytes body) {
   room.listed = true;
   log_.Line("setting " + Who(id, peer) + " room " + std::to_string(peer.room) + " \"" +
             Printable(FieldString(setting.name, sizeof setting.name)) + "\"");
-  PublishRooms();
+  ListChanged();
 }
 
 void Lobby::OnRoomState(PeerId id, Peer& peer, BodyBytes body) {
   LobbyRoomStateBody state;
   if (peer.room == 0 || !ReadLobbyRoomState(body, state)) return;
   Room& room = rooms_.at(peer.room);
+  const uint32_t listed = ListedState(state.state);
+  if (state.players > room.players) room.admitted -= std::min<uint16_t>(room.admitted, state.players - room.players);
+  if (listed == kLobbyInBattle) room.admitted = 0;  // whoever was let in has come or will not
+  if (state.players == room.players && listed == room.state) return;  // a repeat changes nothing
   room.players = state.players;
-  room.state = ListedState(state.state);
+  room.state = listed;
   log_.Line("state " + Who(id, peer) + " room " + std::to_string(peer.room) + " players " +
-            std::to_string(state.players) + " state " + std::to_string(room.state));
+            std::to_string(state.players) + " " + (*StateName(listed) ? StateName(listed) : "unknown"));
   if (room.state == kLobbyBeforeBattle || room.state == kLobbyResultScreen) AdmitReserved(room);
-  PublishRooms();
+  ListChanged();
+}
+
+bool Lobby::LockedOut(uint32_t address, uint16_t room) {
+  auto it = wrongEntries_.find({address, room});
+  return it != wrongEntries_.end() && it->second.count >= config_.wrongEntriesPerWindow &&
+         transport_.NowMs() - it->second.sinceMs < config_.wrongEntryWindowMs;
+}
+
+void Lobby::CountWrongEntry(uint32_t address, uint16_t room) {
+  const uint64_t now = transport_.NowMs();
+  WrongEntries& wrong = wrongEntries_[{address, room}];
+  if (wrong.count == 0 || now - wrong.sinceMs >= config_.wrongEntryWindowMs) wrong = {now, 0};
+  ++wrong.count;
 }
 
 void Lobby::OnEntry(PeerId id, Peer& peer, BodyBytes body) {
@@ -239,28 +391,36 @@ void Lobby::OnEntry(PeerId id, Peer& peer, BodyBytes body) {
   std::string verdict;
   if (it == rooms_.end() || !it->second.listed || it->second.host == id) {
     verdict = "no such room";
+  } else if (LockedOut(peer.address, request.roomId)) {
+    // Not checked: a guesser learns nothing more this window.
+    verdict = "too many wrong passwords";
   } else if (!SamePassword(request.password, it->second.setting.password, kPasswordBytes)) {
     verdict = "wrong password";
-  } else if (it->second.players >= it->second.setting.maxIn) {
+    CountWrongEntry(peer.address, request.roomId);
+  } else if (it->second.players + it->second.admitted + it->second.reservations.size() >= it->second.setting.maxIn) {
     verdict = "room full";
   }
   const std::string what = "entry " + Who(id, peer) + " room " + std::to_string(request.roomId);
   if (!verdict.empty()) {
-    log_.Line(what + " refused: " + verdict);
+    ++metrics_.entries[verdict];
+    // A lock-out is logged once, when it begins, not at every refused try.
+    if (verdict != "too many wrong passwords") log_.Line(what + " refused: " + verdict);
     Answer(id, 0, 0);
     return;
   }
   Room& room = it->second;
   if (room.state == kLobbyBeforeBattle || room.state == kLobbyResultScreen) {
+    ++metrics_.entries["allowed"];
     log_.Line(what + " allowed");
     Answer(id, 1, peers_.at(room.host).address);
     return;
   }
+  ++metrics_.entries["reserved"];
   log_.Line(what + " reserved");
   room.reservations.push_back(id);
   peer.reservation = request.roomId;
   Answer(id, 1, 0);
-  PublishRooms();
+  ListChanged();
 }
 
 void Lobby::Answer(PeerId peer, uint32_t allowed, uint32_t address) {
@@ -269,15 +429,22 @@ void Lobby::Answer(PeerId peer, uint32_t allowed, uint32_t address) {
   transport_.Send(peer, CK_LOBBY_ENTRY, body);
 }
 
+// As many as there are free seats, in the order they asked; the others wait on.
 void Lobby::AdmitReserved(Room& room) {
   const uint32_t address = peers_.at(room.host).address;
-  for (PeerId waiting : room.reservations) {
+  const size_t taken = static_cast<size_t>(room.players) + room.admitted;
+  const size_t free = room.setting.maxIn > taken ? room.setting.maxIn - taken : 0;
+  const size_t admitting = std::min(free, room.reservations.size());
+  for (size_t i = 0; i < admitting; ++i) {
+    const PeerId waiting = room.reservations[i];
     Peer& peer = peers_.at(waiting);
     peer.reservation = 0;
+    ++metrics_.entries["admitted"];
     log_.Line("entry " + Who(waiting, peer) + " admitted from its reservation");
     Answer(waiting, 1, address);
   }
-  room.reservations.clear();
+  room.admitted = Clamp16(room.admitted + admitting);
+  room.reservations.erase(room.reservations.begin(), room.reservations.begin() + static_cast<std::ptrdiff_t>(admitting));
 }
 
 void Lobby::CancelReservation(PeerId id, Peer& peer) {
@@ -285,15 +452,20 @@ void Lobby::CancelReservation(PeerId id, Peer& peer) {
   auto it = rooms_.find(peer.reservation);
   if (it != rooms_.end()) std::erase(it->second.reservations, id);
   peer.reservation = 0;
+  ListChanged();
 }
 
 void Lobby::OnDisconnected(PeerId id) {
   auto it = peers_.find(id);
   if (it == peers_.end()) return;
-  CancelReservation(id, it->second);
-  if (it->second.room != 0) {
-    log_.Line("room " + std::to_string(it->second.room) + " closed with its host " + Who(id, it->second));
-    CloseRoom(it->second.room);
+  Peer& peer = it->second;
+  CancelReservation(id, peer);
+  if (peer.probing) probingAddresses_.erase(peer.address);
+  if (peer.identified && peer.room == 0) --inLobby_;
+  if (peer.room != 0) {
+    log_.Line("room " + std::to_string(peer.room) + " closed with its host " + Who(id, peer));
+    CloseRoom(peer.room);
+    if (--roomsByAddress_[peer.address] == 0) roomsByAddress_.erase(peer.address);
   }
   peers_.erase(it);
 }
@@ -307,17 +479,12 @@ void Lobby::CloseRoom(uint16_t roomId) {
     Answer(waiting, 0, 0);
   }
   rooms_.erase(it);
-  PublishRooms();
+  ListChanged();
 }
 
-LobbyCounters Lobby::Counters() {
-  size_t inLobby = 0;
-  for (const auto& [id, peer] : peers_) {
-    if (peer.identified && peer.room == 0) ++inLobby;
-  }
-  const VisitorCounts visits = visitors_.Counts(transport_.Today());
-  return {Clamp16(inLobby), Clamp16(rooms_.size()), Clamp16(peers_.size()), visits.today, visits.thisMonth,
-          visits.thisYear};
+LobbyCounters Lobby::Counters() const {
+  return {Clamp16(inLobby_), Clamp16(rooms_.size()), Clamp16(peers_.size()), visits_.today, visits_.thisMonth,
+          visits_.thisYear};
 }
 
 void Lobby::PublishRooms() {

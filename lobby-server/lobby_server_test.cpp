@@ -22,7 +22,11 @@ namespace {
 
 using testing::LobbyPeer;
 using testing::RoomPort;
+using testing::EntryAnswer;
+using testing::EntryBody;
+using testing::StateBody;
 using testing::TestServer;
+using testing::Verdict;
 
 std::string TempDatabase(const char* name) {
   const std::string path = ::testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + ".sqlite";
@@ -42,25 +46,8 @@ RoomSetting Setting(const char* name, const char* password, uint16_t maxIn = 8) 
   return s;
 }
 
-Body StateBody(uint16_t players, uint32_t state) {
-  Body b;
-  BuildLobbyRoomState(b, players, state);
-  return b;
-}
 
-std::optional<uint32_t> Verdict(LobbyPeer& peer) {
-  std::optional<testing::Frame> f = peer.NextOf(CK_LOBBY_REGISTER);
-  uint32_t verdict = 0;
-  if (!f || !ReadLobbyVerdict(f->body, verdict)) return std::nullopt;
-  return verdict;
-}
 
-std::optional<LobbyEntryAnswer> EntryAnswer(LobbyPeer& peer) {
-  std::optional<testing::Frame> f = peer.NextOf(CK_LOBBY_ENTRY);
-  LobbyEntryAnswer answer;
-  if (!f || !ReadLobbyEntryAnswer(f->body, answer)) return std::nullopt;
-  return answer;
-}
 
 // A host as the game is one: name, list, registration, then its setting and state.
 std::unique_ptr<LobbyPeer> RegisteredHost(uint16_t port, const RoomSetting& setting, int from = 1) {
@@ -82,11 +69,6 @@ std::unique_ptr<LobbyPeer> Player(uint16_t port, const char* name = "player", in
   return player;
 }
 
-Body Entry(uint16_t room, const char* password) {
-  Body b;
-  BuildLobbyEntryRequest(b, room, password);
-  return b;
-}
 
 bool Contains(const std::vector<uint8_t>& bytes, const char* text) {
   return std::search(bytes.begin(), bytes.end(), text, text + std::strlen(text)) != bytes.end();
@@ -133,7 +115,7 @@ TEST_F(LobbyServerTest, AReachableHostsRoomIsListedWithoutItsPasswords) {
       EXPECT_EQ(c.rooms, 2);
       EXPECT_EQ(c.connections, 4);
       EXPECT_EQ(c.lobbyPlayers, 2) << "the hosts are in their rooms";
-      EXPECT_EQ(c.today, 4u);
+      EXPECT_EQ(c.today, 1u) << "four connections of one address are one visitor";
     }
   }
   EXPECT_FALSE(Contains(everything, "secret"));
@@ -171,7 +153,7 @@ TEST_F(LobbyServerTest, PasswordsAreCheckedByTheLobby) {
   } cases[] = {{room, "wrong", 0}, {room, "", 0}, {room, "secretX", 0}, {static_cast<uint16_t>(room + 1), "secret", 0},
                {room, "secret", 1}};
   for (const auto& c : cases) {
-    player->Send(CK_LOBBY_ENTRY, Entry(c.room, c.password));
+    player->Send(CK_LOBBY_ENTRY, EntryBody(c.room, c.password));
     auto answer = EntryAnswer(*player);
     ASSERT_TRUE(answer) << c.password;
     EXPECT_EQ(answer->allowed, c.allowed) << c.password;
@@ -184,7 +166,7 @@ TEST_F(LobbyServerTest, AnEntryDuringABattleIsReservedAndAdmittedAfterIt) {
   host->Send(CK_LOBBY_ROOM_STATE, StateBody(2, 3));  // running
   auto player = Player(Port());
   const uint16_t room = player->RequestList().rooms.at(0).roomId;
-  player->Send(CK_LOBBY_ENTRY, Entry(room, "pw"));
+  player->Send(CK_LOBBY_ENTRY, EntryBody(room, "pw"));
   auto reserved = EntryAnswer(*player);
   ASSERT_TRUE(reserved);
   EXPECT_EQ(reserved->allowed, 1u);
@@ -203,7 +185,7 @@ TEST_F(LobbyServerTest, AnEntryDuringABattleIsReservedAndAdmittedAfterIt) {
   // A reservation for a room whose host goes away ends in a refusal.
   host->Send(CK_LOBBY_ROOM_STATE, StateBody(2, 2));  // a count down
   auto late = Player(Port(), "late");
-  late->Send(CK_LOBBY_ENTRY, Entry(room, "pw"));
+  late->Send(CK_LOBBY_ENTRY, EntryBody(room, "pw"));
   ASSERT_EQ(EntryAnswer(*late)->hostAddress, 0u);
   host->Close();
   auto refused = EntryAnswer(*late);
@@ -217,16 +199,19 @@ TEST(LobbyServerRestart, TheVisitorCountersSurviveARestart) {
   {
     TestServer first(TestServer::Config(roomPort.Port()), database);
     ASSERT_TRUE(first.Bound());
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Player(first.Port())->RequestList().ok);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Player(first.Port(), "p", i + 1)->RequestList().ok);
   }
   TestServer second(TestServer::Config(roomPort.Port()), database);
   ASSERT_TRUE(second.Bound());
-  const auto listing = Player(second.Port())->RequestList();
+  auto again = Player(second.Port(), "again", 1);
+  ASSERT_TRUE(again->RequestList().ok) << "seen today already";
+  const auto listing = Player(second.Port(), "p", 4)->RequestList();
   ASSERT_TRUE(listing.ok);
   EXPECT_EQ(listing.counters.today, 4u);
   EXPECT_EQ(listing.counters.thisMonth, 4u);
   EXPECT_EQ(listing.counters.thisYear, 4u);
-  EXPECT_EQ(listing.counters.connections, 1);
+  EXPECT_EQ(listing.counters.connections, 2);
+  EXPECT_EQ(listing.counters.lobbyPlayers, 2);
 }
 
 TEST(LobbyServerLoad, AThousandPlayersAskForTheListAtOnce) {
@@ -281,7 +266,9 @@ TEST(LobbyServerAbuse, GarbageAndHalfOpenConnectionsDoNotStarveHonestPeers) {
       std::vector<uint8_t> noise(512);
       for (auto& b : noise) b = static_cast<uint8_t>(seed = seed * 1103515245u + 12345u);
       bad.SendBytes(noise);
-      if (bad.ClosedWithin(2000)) ++garbageClosed;
+      // Noise that reads as the start of a long frame is closed only at the
+      // name timeout: the bound is generous for a loaded machine.
+      if (bad.ClosedWithin(10000)) ++garbageClosed;
     }
   });
 
@@ -320,7 +307,7 @@ TEST_F(LobbyServerTest, PeersThatBreakTheProtocolAreClosed) {
     bool identify;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"a request before the name", false, frame(CK_LOBBY_ROOM_LIST, {})},
+      {"a room setting before the name", false, frame(CK_LOBBY_ROOM_SETTING, Body(sizeof(RoomSetting)))},
       {"a bad checksum", true, badChecksum},
       {"a frame too long", true, tooLong},
       {"a kind the game never sends", true, frame(CK_GAME_STATE, {})},

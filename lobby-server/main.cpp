@@ -6,6 +6,7 @@
 // their database, which is closed last.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/version_numbers.h"
 #include "lobby-server/event_log.h"
 #include "lobby-server/options.h"
 #include "lobby-server/server.h"
@@ -30,6 +32,26 @@ sigset_t StopSignals() {
   return set;
 }
 
+// Every peer holds a descriptor: the soft limit of a plain shell (1,024)
+// would end the lobby near a thousand peers, so it is raised to the hard one.
+std::string RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return "unknown";
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_cur);
+}
+
+std::string Joined(const std::vector<std::string>& files) {
+  if (files.empty()) return "none";
+  std::string text;
+  for (const std::string& f : files) text += (text.empty() ? "" : ", ") + bkm::lobby::Printable(f);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +59,10 @@ int main(int argc, char** argv) {
   const ParsedOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (options.help) {
     std::cout << Usage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "bkm-lobby " << BKM_PRODUCT_VERSION << "\n";
     return 0;
   }
   if (!options.error.empty()) {
@@ -47,10 +73,18 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   EventLog log(&std::cerr);
+  const std::string descriptors = RaiseDescriptorLimit();
+  log.Line(std::string("bkm-lobby ") + BKM_PRODUCT_VERSION + " starting: database " +
+           Printable(options.config.database) + ", configuration " + Joined(options.configFiles) + ", descriptors " +
+           descriptors);
   SqliteVisitorStore visitors(options.config.database);
   if (!visitors.Ok()) {
     std::cerr << "bkm-lobby: " << options.config.database << ": " << visitors.Error() << "\n";
     return 1;
+  }
+  if (!visitors.Health().writable) {
+    log.Line("the database " + Printable(options.config.database) + " cannot be written (" +
+             visitors.Health().lastError + "): visits are not counted, /healthz answers 503");
   }
   LobbyServer server(options.config, visitors, log);
   if (!server.Bind()) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace bkm::lobby {
@@ -59,10 +60,11 @@ TEST(OptionsTest, AConfigurationFileSetsWhatLaterOptionsMayOverride) {
   // The sample that comes with the server names every default.
   p = ParseOptions({"--config", BKM_LOBBY_SAMPLE_CONFIG});
   ASSERT_EQ(p.error, "");
-  const LobbyConfig defaults;
-  EXPECT_EQ(p.config.port, defaults.port);
-  EXPECT_EQ(p.config.database, defaults.database);
-  EXPECT_EQ(p.config.idleTimeoutMs, defaults.idleTimeoutMs);
+  EXPECT_TRUE(p.config == LobbyConfig{}) << "every line shows the default";
+  std::ifstream sample(BKM_LOBBY_SAMPLE_CONFIG);
+  const std::string text((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+  for (const std::string& name : OptionNames())
+    EXPECT_NE(text.find("\n" + name.substr(2) + " "), std::string::npos) << name << " is missing from the sample";
 }
 
 TEST(OptionsTest, BadConfigurationFilesAreNamed) {
@@ -72,8 +74,8 @@ TEST(OptionsTest, BadConfigurationFilesAreNamed) {
   } cases[] = {
       {"port 2300 2301\n", "expected a name and one value"},
       {"port\n", "expected a name and one value"},
-      {"colour red\n", "unknown option --colour"},
-      {"port 99999\n", "bad value for --port: 99999"},
+      {"colour red\n", "bad.conf:1: unknown option --colour"},
+      {"# a comment\n\nport 99999\n", "bad.conf:3: bad value for --port: 99999"},
   };
   for (const auto& c : cases) {
     const std::string path = ConfigFile("bad.conf", c.text);
@@ -89,8 +91,9 @@ TEST(OptionsTest, BadConfigurationFilesAreNamed) {
 TEST(OptionsTest, HelpNamesEveryOption) {
   EXPECT_TRUE(ParseOptions({"--port", "1", "--help"}).help);
   const std::string usage = Usage();
-  for (const char* name : {"--config", "--port", "--http", "--db", "--bind", "--max-per-address", "--idle-timeout-ms"})
-    EXPECT_NE(usage.find(name), std::string::npos) << name;
+  for (const std::string& name : OptionNames()) EXPECT_NE(usage.find(name + " "), std::string::npos) << name;
+  for (const char* name : {"--config", "--help", "--version"}) EXPECT_NE(usage.find(name), std::string::npos) << name;
+  EXPECT_TRUE(ParseOptions({"--version"}).version);
 }
 
 }  // namespace

@@ -8,15 +8,6 @@ namespace bkm::lobby {
 
 namespace {
 
-const char* StateName(uint32_t state) {
-  switch (state) {
-    case 1: return "before battle";
-    case 2: return "in battle";
-    case 3: return "result";
-    default: return "";
-  }
-}
-
 const char* StateLabel(uint32_t state) {
   switch (state) {
     case 1: return "開始前 (before battle)";
@@ -45,6 +36,15 @@ std::string Html(std::string_view utf8) {
 
 }  // namespace
 
+const char* StateName(uint32_t state) {
+  switch (state) {
+    case 1: return "before battle";
+    case 2: return "in battle";
+    case 3: return "result";
+    default: return "";
+  }
+}
+
 void RoomBoard::Publish(std::vector<PublicRoom> rooms) {
   auto snapshot = std::make_shared<const std::vector<PublicRoom>>(std::move(rooms));
   std::lock_guard<std::mutex> lock(mutex_);
@@ -56,7 +56,7 @@ RoomSnapshot RoomBoard::Snapshot() const {
   return rooms_;
 }
 
-std::string RoomsJson(const std::vector<PublicRoom>& rooms) {
+std::string RoomsJson(const std::vector<PublicRoom>& rooms, const LobbyCounters& counters) {
   nlohmann::json list = nlohmann::json::array();
   for (const PublicRoom& r : rooms) {
     list.push_back({{"name", Utf8FromCp932(r.name)},
@@ -67,16 +67,24 @@ std::string RoomsJson(const std::vector<PublicRoom>& rooms) {
                     {"state", StateName(r.state)},
                     {"locked", r.locked}});
   }
-  return nlohmann::json{{"rooms", list}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const nlohmann::json shown = {{"rooms", counters.rooms},         {"connections", counters.connections},
+                                 {"inLobby", counters.lobbyPlayers},     {"today", counters.today},
+                                 {"thisMonth", counters.thisMonth}, {"thisYear", counters.thisYear}};
+  return nlohmann::json{{"rooms", list}, {"counters", shown}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string RoomsPage(const std::vector<PublicRoom>& rooms) {
+std::string RoomsPage(const std::vector<PublicRoom>& rooms, const LobbyCounters& counters) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">"
       "<meta http-equiv=\"refresh\" content=\"30\"><title>Brakmor ロビー</title>"
       "<style>body{font-family:sans-serif;margin:2em}table{border-collapse:collapse}"
       "td,th{border:1px solid #999;padding:.3em .6em;vertical-align:top}</style></head><body>\n"
       "<h1>Brakmor ロビー</h1>\n";
+  // The line the game's lobby window shows.
+  page += "<p id=\"counters\">" + std::to_string(counters.rooms) + " 部屋| 接続数 " +
+          std::to_string(counters.connections) + "人| ロビー内 " + std::to_string(counters.lobbyPlayers) + "人| 本日 " +
+          std::to_string(counters.today) + "人| 月間 " + std::to_string(counters.thisMonth) + "人| 年間 " +
+          std::to_string(counters.thisYear) + "人</p>\n";
   if (rooms.empty()) {
     page += "<p id=\"no-rooms\">部屋はありません (no rooms)</p>\n";
   } else {

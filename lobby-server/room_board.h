@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/net/catalog.h"
+
 namespace bkm::lobby {
 
 struct PublicRoom {
@@ -34,10 +36,14 @@ class RoomBoard {
   RoomSnapshot rooms_ = std::make_shared<const std::vector<PublicRoom>>();
 };
 
+// A list state (1-3) in words, as the JSON and the log show it; "" for others.
+const char* StateName(uint32_t state);
+
 // The room list as JSON (UTF-8): {"rooms": [{"name", "comment", "creator",
-// "players", "maxPlayers", "state", "locked"}]}.
-std::string RoomsJson(const std::vector<PublicRoom>& rooms);
+// "players", "maxPlayers", "state", "locked"}], "counters": {"rooms",
+// "connections", "inLobby", "today", "thisMonth", "thisYear"}}.
+std::string RoomsJson(const std::vector<PublicRoom>& rooms, const LobbyCounters& counters);
 // The same as a read-only HTML page.
-std::string RoomsPage(const std::vector<PublicRoom>& rooms);
+std::string RoomsPage(const std::vector<PublicRoom>& rooms, const LobbyCounters& counters);
 
 }  // namespace bkm::lobby

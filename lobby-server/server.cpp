@@ -1,7 +1,12 @@
 #include "lobby-server/server.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include "common/bytes.h"
 #include "game/net/frame.h"
@@ -13,7 +18,10 @@ namespace {
 // The largest body a game sends is the 602-byte room setting.
 constexpr size_t kMaxPeerBody = 1024;
 constexpr auto kSweepPeriod = std::chrono::milliseconds(250);
-constexpr size_t kKeptSendCapacity = 16 * 1024;
+// Buffers given to one write: enough to take many queued frames at once.
+constexpr size_t kMaxWriteBuffers = 16;
+// Connection buckets of addresses quiet this long are full again and dropped.
+constexpr uint64_t kBucketKeptMs = 10000;
 
 uint32_t NetworkOrder(const asio::ip::address_v4& address) {
   const auto bytes = address.to_bytes();
@@ -33,12 +41,17 @@ asio::ip::address_v4 FromNetworkOrder(uint32_t address) {
 LobbyServer::LobbyServer(const LobbyConfig& config, VisitorStore& visitors, EventLog& log)
     : config_(config),
       log_(log),
+      visitors_(visitors),
       acceptor_(io_),
       sweep_(io_),
-      lobby_(config_, visitors, log, *this, board_),
-      web_(board_, log) {}
+      tick_(io_),
+      acceptPause_(io_),
+      lobby_(config_, visitors, log, *this, board_, metrics_),
+      web_(io_, config_, board_, *this, metrics_, log) {}
 
-LobbyServer::~LobbyServer() { web_.Stop(); }
+LobbyServer::~LobbyServer() {
+  if (spare_ >= 0) close(spare_);
+}
 
 bool LobbyServer::Bind() {
   asio::error_code ec;
@@ -57,6 +70,8 @@ bool LobbyServer::Bind() {
     return false;
   }
   port_ = acceptor_.local_endpoint().port();
+  acceptor_.non_blocking(true, ec);
+  spare_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (!web_.Bind(config_.bindAddress, config_.httpPort)) {
     error_ = "cannot listen on " + config_.bindAddress + ":" + std::to_string(config_.httpPort) + " for the web page";
     return false;
@@ -70,8 +85,8 @@ void LobbyServer::Run() {
   web_.Start();
   Accept();
   ScheduleSweep();
+  ScheduleTick();
   io_.run();
-  web_.Stop();
   log_.Line("stopped");
 }
 
@@ -83,6 +98,9 @@ void LobbyServer::Shutdown() {
   asio::error_code ignored;
   acceptor_.close(ignored);
   sweep_.cancel();
+  tick_.cancel();
+  acceptPause_.cancel();
+  web_.Stop();
   for (auto& [peer, probe] : probes_) probe->socket.close(ignored);
   probes_.clear();
   while (!connections_.empty()) Close(connections_.begin()->second, "the lobby stops");
@@ -103,9 +121,58 @@ std::string LobbyServer::Who(const Connection& c) const { return "#" + std::to_s
 void LobbyServer::Accept() {
   acceptor_.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
-    if (!ec) OnAccepted(std::move(socket));
+    if (ec) {
+      PauseAccepting(ec);
+      return;
+    }
+    acceptFailureLogged_ = false;
+    OnAccepted(std::move(socket));
     Accept();
   });
+}
+
+// Out of descriptors (or another failure of the system's): accepting again
+// at once would fail again at once, for ever.
+// The spare descriptor, given up here, lets the waiting peer be told no (its
+// connection closed at once) and leaves a little room for the rest of the
+// process while accepting rests; it is taken again before accepting resumes.
+void LobbyServer::PauseAccepting(const asio::error_code& ec) {
+  ++metrics_.acceptFailures;
+  if (spare_ >= 0) {
+    close(spare_);
+    spare_ = -1;
+    const int refused = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (refused >= 0) {
+      close(refused);
+      ++metrics_.connectionsRefused["no descriptors"];
+    }
+  }
+  if (!acceptFailureLogged_) {
+    log_.Line("accept failed (logged once until it works again), pausing " + std::to_string(config_.acceptPauseMs) +
+              " ms: " + ec.message());
+    acceptFailureLogged_ = true;
+  }
+  acceptPause_.expires_after(std::chrono::milliseconds(config_.acceptPauseMs));
+  acceptPause_.async_wait([this](const asio::error_code& e) {
+    if (e || !acceptor_.is_open()) return;
+    if (spare_ < 0) spare_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Accept();
+  });
+}
+
+bool LobbyServer::TakeConnectToken(uint32_t address, uint64_t now) {
+  auto [it, added] = connectBuckets_.try_emplace(address);
+  ConnectBucket& b = it->second;
+  if (added) {
+    b.tokens = config_.connectsBurst;
+  } else {
+    b.tokens = std::min<double>(config_.connectsBurst,
+                                b.tokens + static_cast<double>(now - b.lastMs) / 1000.0 * config_.connectsPerSecond);
+  }
+  b.lastMs = now;
+  if (b.tokens < 1) return false;
+  b.tokens -= 1;
+  return true;
 }
 
 void LobbyServer::OnAccepted(asio::ip::tcp::socket socket) {
@@ -125,21 +192,28 @@ void LobbyServer::OnAccepted(asio::ip::tcp::socket socket) {
   c->tokens = config_.framesBurst;
   connections_[c->id] = c;
   ++perAddress_[c->address];
+  ++metrics_.connectionsAccepted;
   log_.Line("connect " + Who(*c) + ":" + std::to_string(remote.port()));
   lobby_.OnConnected(c->id, c->address);
   Read(c);
 }
 
 bool LobbyServer::Admit(Connection& c) {
-  std::string refusal;
+  std::string refusal, reason;
   if (connections_.size() >= config_.maxConnections) {
     refusal = "the lobby is full";
+    reason = "lobby full";
   } else if (perAddress_[c.address] >= config_.maxConnectionsPerAddress) {
     refusal = "too many connections from its address";
+    reason = "address limit";
+  } else if (!TakeConnectToken(c.address, NowMs())) {
+    refusal = "its address connects too often";
+    reason = "connect rate";
   }
-  if (refusal.empty()) return true;
   if (perAddress_[c.address] == 0) perAddress_.erase(c.address);
-  log_.Line("refuse " + Who(c) + ": " + refusal);
+  if (refusal.empty()) return true;
+  // A flood of refusals is counted, and logged only when it starts.
+  if (metrics_.connectionsRefused[reason]++ % 1000 == 0) log_.Line("refuse " + Who(c) + ": " + refusal + " (one line per 1,000)");
   return false;
 }
 
@@ -180,6 +254,7 @@ bool LobbyServer::TakeFrames(const ConnectionPtr& c) {
       return false;
     }
     c->tokens -= 1;
+    ++metrics_.framesReceived;
     const FrameView view = ViewFrame(frame);
     if ((view.kind & 0x8000) != 0 || lobby_.OnFrame(c->id, view) == FrameVerdict::kBroken) {
       Close(c, "unexpected frame of kind " + std::to_string(view.kind) + ", " + std::to_string(length) + " bytes");
@@ -203,33 +278,103 @@ void LobbyServer::Send(PeerId peer, uint16_t kind, const Body& body) {
   auto it = connections_.find(peer);
   if (it == connections_.end() || it->second->closed) return;
   const ConnectionPtr& c = it->second;
-  const size_t at = c->pending.size();
-  c->pending.resize(at + kFrameOverhead + body.size());
-  BuildFrame(c->pending.data() + at, 0, kind, static_cast<uint16_t>(body.size()), body.data());
-  if (c->pending.size() + c->writing.size() > config_.maxQueuedBytes) {
-    // Closing runs from its own handler: the lobby may still be in the
-    // middle of answering this peer.
-    asio::post(io_, [this, c] {
-      if (!c->closed) Close(c, "does not read what it is sent");
-    });
-    return;
-  }
-  if (c->writing.empty()) Write(c);
+  const size_t at = c->tail.size();
+  const size_t size = kFrameOverhead + body.size();
+  c->tail.resize(at + size);
+  BuildFrame(c->tail.data() + at, 0, kind, static_cast<uint16_t>(body.size()), body.data());
+  privateBytes_ += size;
+  Queued(c, size);
 }
 
+void LobbyServer::SendFrames(PeerId peer, const SharedFrames& frames) {
+  auto it = connections_.find(peer);
+  if (it == connections_.end() || it->second->closed || !frames || frames->empty()) return;
+  const ConnectionPtr& c = it->second;
+  FlushTail(*c);
+  c->queue.push_back(frames);
+  Queued(c, frames->size());
+}
+
+SharedFrames LobbyServer::Share(std::vector<uint8_t> frames) {
+  auto* bytes = new std::vector<uint8_t>(std::move(frames));
+  *sharedBytes_ += bytes->size();
+  return SharedFrames(bytes, [counter = sharedBytes_](const std::vector<uint8_t>* b) {
+    *counter -= b->size();
+    delete b;
+  });
+}
+
+void LobbyServer::FlushTail(Connection& c) {
+  if (c.tail.empty()) return;
+  privateBytes_ -= c.tail.size();
+  c.queue.push_back(Share(std::move(c.tail)));
+  c.tail = {};
+}
+
+// The bounds: what waits for one peer, and what waits for all of them.
+void LobbyServer::Queued(const ConnectionPtr& c, size_t bytes) {
+  c->queued += bytes;
+  if (c->queued > config_.maxQueuedBytes) {
+    CloseLater(c, "does not read what it is sent");
+    return;
+  }
+  if (QueuedBytes() > config_.maxQueuedBytesTotal) {
+    // The peer that holds most of it goes, not whoever asked last.
+    ConnectionPtr largest = c;
+    for (const auto& [id, other] : connections_) {
+      if (!other->closing && other->queued > largest->queued) largest = other;
+    }
+    CloseLater(largest, "reads too slowly while the lobby's send budget is spent");
+    if (largest != c) Write(c);
+    return;
+  }
+  Write(c);
+}
+
+// Closing runs from its own handler: the lobby may still be in the middle of
+// answering this peer.
+void LobbyServer::CloseLater(const ConnectionPtr& c, const std::string& reason) {
+  if (c->closing) return;
+  c->closing = true;
+  asio::post(io_, [this, c, reason] {
+    if (!c->closed) Close(c, reason);
+  });
+}
+
+// One write at a time, of as much of the queue as the socket takes: the
+// stall timeout counts from the last byte taken, so a slow reader that keeps
+// reading stays, and one that stops goes.
 void LobbyServer::Write(const ConnectionPtr& c) {
-  if (c->pending.empty() || c->closed) return;
-  std::swap(c->pending, c->writing);
-  asio::async_write(c->socket, asio::buffer(c->writing), [this, c](const asio::error_code& ec, size_t) {
+  if (c->writing || c->closed || c->closing) return;
+  FlushTail(*c);
+  if (c->queue.empty()) return;
+  std::vector<asio::const_buffer> buffers;
+  for (size_t i = 0; i < c->queue.size() && i < kMaxWriteBuffers; ++i) {
+    const size_t skip = i == 0 ? c->frontWritten : 0;
+    buffers.push_back(asio::buffer(c->queue[i]->data() + skip, c->queue[i]->size() - skip));
+  }
+  // From here the peer has sendStallTimeoutMs to take a byte.
+  c->lastWrittenMs = NowMs();
+  c->writing = true;
+  c->socket.async_write_some(buffers, [this, c](const asio::error_code& ec, size_t written) {
+    c->writing = false;
     if (c->closed) return;
     if (ec) {
       Close(c, ec.message());
       return;
     }
-    c->writing.clear();
-    // A list of many rooms leaves a large buffer behind; an idle peer keeps none.
-    if (c->writing.capacity() > kKeptSendCapacity) std::vector<uint8_t>().swap(c->writing);
+    c->queued -= written;
     c->lastWrittenMs = NowMs();
+    while (written > 0) {
+      const size_t left = c->queue.front()->size() - c->frontWritten;
+      if (written < left) {
+        c->frontWritten += written;
+        break;
+      }
+      written -= left;
+      c->frontWritten = 0;
+      c->queue.pop_front();
+    }
     Write(c);
   });
 }
@@ -240,6 +385,8 @@ void LobbyServer::Close(ConnectionPtr c, const std::string& reason) {
   asio::error_code ignored;
   c->socket.shutdown(asio::socket_base::shutdown_both, ignored);
   c->socket.close(ignored);
+  privateBytes_ -= c->tail.size();
+  c->tail = {};
   connections_.erase(c->id);
   if (--perAddress_[c->address] == 0) perAddress_.erase(c->address);
   if (auto probe = probes_.find(c->id); probe != probes_.end()) {
@@ -271,7 +418,7 @@ void LobbyServer::Sweep() {
       why = "said no name in time";
     } else if (c->partialSinceMs != 0 && now - c->partialSinceMs >= config_.frameTimeoutMs) {
       why = "did not finish its frame in time";
-    } else if (!c->writing.empty() && now - c->lastWrittenMs >= config_.sendStallTimeoutMs) {
+    } else if (c->writing && now - c->lastWrittenMs >= config_.sendStallTimeoutMs) {
       why = "reads nothing of what it is sent";
     } else if (!lobby_.HostsRoom(id) && now - c->lastFrameMs >= config_.idleTimeoutMs) {
       why = "idle";
@@ -279,6 +426,16 @@ void LobbyServer::Sweep() {
     if (why) expired.emplace_back(c, why);
   }
   for (const auto& [c, why] : expired) Close(c, why);
+  std::erase_if(connectBuckets_, [&](const auto& b) { return now - b.second.lastMs >= kBucketKeptMs; });
+}
+
+void LobbyServer::ScheduleTick() {
+  tick_.expires_after(std::chrono::milliseconds(config_.listRebuildMs));
+  tick_.async_wait([this](const asio::error_code& ec) {
+    if (ec) return;
+    lobby_.Tick();
+    ScheduleTick();
+  });
 }
 
 // --- The connect back ---------------------------------------------------------
@@ -307,6 +464,51 @@ bool LobbyServer::StartProbe(PeerId peer, uint32_t address) {
 void LobbyServer::FinishProbe(PeerId peer, bool reachable) {
   probes_.erase(peer);
   lobby_.OnProbeResult(peer, reachable);
+}
+
+// --- What the web side shows ---------------------------------------------------
+
+LobbyCounters LobbyServer::Counters() { return lobby_.Counters(); }
+
+bool LobbyServer::Health(std::string& json) {
+  const StoreHealth store = visitors_.Health();
+  json = "{\"rooms\":" + std::to_string(lobby_.RoomCount()) + ",\"peers\":" + std::to_string(connections_.size()) +
+         ",\"queuedBytes\":" + std::to_string(QueuedBytes()) +
+         ",\"databaseWritable\":" + (store.writable ? "true" : "false") + "}";
+  return store.writable;
+}
+
+std::string LobbyServer::MetricsText() {
+  std::ostringstream out;
+  auto metric = [&](const char* name, const char* type, const char* help) {
+    out << "# HELP " << name << " " << help << "\n# TYPE " << name << " " << type << "\n";
+  };
+  auto byReason = [&](const char* name, const char* help, const std::map<std::string, uint64_t>& counts) {
+    metric(name, "counter", help);
+    for (const auto& [reason, count] : counts) out << name << "{outcome=\"" << reason << "\"} " << count << "\n";
+  };
+  auto single = [&](const char* name, const char* type, const char* help, uint64_t value) {
+    metric(name, type, help);
+    out << name << " " << value << "\n";
+  };
+  single("bkm_lobby_peers", "gauge", "Connected peers.", connections_.size());
+  single("bkm_lobby_rooms", "gauge", "Registered rooms.", lobby_.RoomCount());
+  single("bkm_lobby_queued_bytes", "gauge", "Bytes waiting to be sent, shared buffers counted once.", QueuedBytes());
+  single("bkm_lobby_connections_accepted_total", "counter", "Connections let in.", metrics_.connectionsAccepted);
+  byReason("bkm_lobby_connections_refused_total", "Connections refused, by reason.", metrics_.connectionsRefused);
+  byReason("bkm_lobby_registrations_total", "Registrations accepted and refused, by reason.", metrics_.registrations);
+  byReason("bkm_lobby_entries_total", "Entry requests allowed, reserved, admitted and refused, by reason.",
+           metrics_.entries);
+  byReason("bkm_lobby_probes_total", "Connect backs to a registering host, by outcome.", metrics_.probes);
+  single("bkm_lobby_frames_received_total", "counter", "Frames taken from peers.", metrics_.framesReceived);
+  single("bkm_lobby_lists_served_total", "counter", "Room lists sent.", metrics_.listsServed);
+  single("bkm_lobby_lists_encoded_total", "counter", "Times the shared room list was encoded.", metrics_.listsEncoded);
+  single("bkm_lobby_lists_too_soon_total", "counter", "List requests within the list interval, not answered.",
+         metrics_.listsTooSoon);
+  single("bkm_lobby_database_errors_total", "counter", "Failed database operations.", visitors_.Health().errors);
+  single("bkm_lobby_accept_failures_total", "counter", "Failed accepts (out of descriptors).", metrics_.acceptFailures);
+  single("bkm_lobby_http_requests_total", "counter", "Web requests answered.", metrics_.httpRequests);
+  return out.str();
 }
 
 }  // namespace bkm::lobby

@@ -79,8 +79,14 @@ TEST_F(WebTest, TheJsonListsTheRoomsInUtf8WithoutPasswords) {
   EXPECT_EQ(first["state"], "before battle");
   EXPECT_EQ(first["locked"], true);
   EXPECT_EQ(json["rooms"][1]["locked"], false);
+  // The counters of the game's lobby window: both hosts are in their rooms.
+  const auto& counters = json["counters"];
+  EXPECT_EQ(counters["rooms"], 2);
+  EXPECT_EQ(counters["connections"], 2);
+  EXPECT_EQ(counters["inLobby"], 0);
+  EXPECT_EQ(counters["today"], 1) << "both hosts come from one address";
 
-  EXPECT_EQ(client.Post("/rooms.json", "x", "text/plain")->status, 404) << "read-only";
+  EXPECT_EQ(client.Post("/rooms.json", "x", "text/plain")->status, 405) << "read-only";
 }
 
 // The browser's path on this machine, or empty.
@@ -127,6 +133,7 @@ TEST_F(WebTest, AHeadlessBrowserShowsTheRoomsAndNoPassword) {
   EXPECT_NE(dom.find("初心者歓迎 &lt;b&gt;&amp;&lt;/b&gt;"), std::string::npos) << "the comment, as text" << dom;
   EXPECT_NE(dom.find("open room"), std::string::npos);
   EXPECT_NE(dom.find("3/6"), std::string::npos);
+  EXPECT_NE(dom.find("2 部屋| 接続数 2人| ロビー内 0人| 本日 1人"), std::string::npos) << dom;
   EXPECT_EQ(dom.find("pw-hidden"), std::string::npos);
   EXPECT_EQ(dom.find("mngsecret"), std::string::npos);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is needed, builds the benchmarks and runs them: the tick, the
 # receive path against memcpy, the room load scenario, the sprite turns, the
-# mixer and the lobby server under load natively (optimised), the frame
+# mixer, the lobby server under load and under attack natively (optimised), the frame
 # scenario under Wine with the generated data.
 # Each prints what it measured and what it compares with.
 set -euo pipefail
@@ -20,6 +20,10 @@ bench="$REPO/build/bench/bench"
 "$bench/net/room_load_scenario"
 "$bench/sound/sound_mix_bench"
 "$bench/lobby/lobby_load_scenario"
+# The attacks of a public lobby; `lobby_attack_scenario PATH` runs them
+# against another build of bkm-lobby.
+"$bench/lobby/lobby_attack_scenario"
+"$bench/editor/editor_band_bench"
 
 wine_session_start "$REPO/build/windows"
 trap wine_session_stop EXIT

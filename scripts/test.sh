@@ -41,6 +41,11 @@ if [ $native -eq 1 ]; then
   build windows -DBKM_DATA_DIR="$REPO/build/native/data" && windows=1
 fi
 
+# The lobby server's Debian package, built optimised and checked.
+start=$SECONDS
+"$here/lobby-package.sh" && package=0 || package=1
+summary+=(--step "lobby package" "$((SECONDS - start))" "$package")
+
 if [ $native -eq 1 ]; then run_tier "native" native; else not_run "native"; fi
 if [ $fuzz -eq 1 ]; then run_tier "fuzz smoke" fuzz; else not_run "fuzz smoke"; fi
 if [ $windows -eq 1 ]; then

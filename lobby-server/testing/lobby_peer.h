@@ -130,12 +130,15 @@ class LobbyPeer {
   }
 
  private:
+  // Frames are taken from `at_` on; the taken bytes go when a read needs room.
   std::optional<Frame> TakeBuffered() {
-    if (in_.size() < kFrameOverhead) return std::nullopt;
-    const uint16_t length = GetU16(in_.data() + 4);
-    if (in_.size() < kFrameOverhead + length) return std::nullopt;
-    Frame f{GetU16(in_.data() + 2), std::vector<uint8_t>(in_.begin() + 6, in_.begin() + 6 + length)};
-    in_.erase(in_.begin(), in_.begin() + static_cast<long>(kFrameOverhead + length));
+    const size_t left = in_.size() - at_;
+    if (left < kFrameOverhead) return std::nullopt;
+    const uint8_t* frame = in_.data() + at_;
+    const uint16_t length = GetU16(frame + 4);
+    if (left < kFrameOverhead + length) return std::nullopt;
+    Frame f{GetU16(frame + 2), std::vector<uint8_t>(frame + 6, frame + 6 + length)};
+    at_ += kFrameOverhead + length;
     return f;
   }
   bool Fill(int timeoutMs) {
@@ -148,6 +151,8 @@ class LobbyPeer {
       closedByLobby_ = true;
       return false;
     }
+    in_.erase(in_.begin(), in_.begin() + static_cast<long>(at_));
+    at_ = 0;
     in_.insert(in_.end(), chunk, chunk + n);
     return true;
   }
@@ -156,6 +161,35 @@ class LobbyPeer {
   bool connected_ = false;
   bool closedByLobby_ = false;
   std::vector<uint8_t> in_;
+  size_t at_ = 0;
 };
+
+// The lobby's answer to a registration, or nothing when none came in time.
+inline std::optional<uint32_t> Verdict(LobbyPeer& peer, int timeoutMs = 5000) {
+  std::optional<Frame> f = peer.NextOf(CK_LOBBY_REGISTER, timeoutMs);
+  uint32_t verdict = 0;
+  if (!f || !ReadLobbyVerdict(f->body, verdict)) return std::nullopt;
+  return verdict;
+}
+
+// The lobby's answer to an entry request, or nothing when none came in time.
+inline std::optional<LobbyEntryAnswer> EntryAnswer(LobbyPeer& peer, int timeoutMs = 5000) {
+  std::optional<Frame> f = peer.NextOf(CK_LOBBY_ENTRY, timeoutMs);
+  LobbyEntryAnswer answer;
+  if (!f || !ReadLobbyEntryAnswer(f->body, answer)) return std::nullopt;
+  return answer;
+}
+
+inline Body EntryBody(uint16_t room, const char* password) {
+  Body b;
+  BuildLobbyEntryRequest(b, room, password);
+  return b;
+}
+
+inline Body StateBody(uint16_t players, uint32_t state) {
+  Body b;
+  BuildLobbyRoomState(b, players, state);
+  return b;
+}
 
 }  // namespace bkm::lobby::testing

@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,16 +25,17 @@
 
 namespace bkm::lobby::testing {
 
-// Bound to a port of the system's choice on 127.0.0.1; listening (and
-// taking each connection as a host's room does, here by closing it at once)
-// or not.
+// Bound to a port of the system's choice (or `port`) on 127.0.0.`at`;
+// listening (and taking each connection as a host's room does, here by
+// closing it at once) or not.
 class RoomPort {
  public:
-  explicit RoomPort(bool listening) {
+  explicit RoomPort(bool listening, int at = 1, uint16_t port = 0) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in in{};
     in.sin_family = AF_INET;
-    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    in.sin_addr.s_addr = htonl(0x7F000000u | static_cast<uint32_t>(at));
+    in.sin_port = htons(port);
     bind(fd_, reinterpret_cast<sockaddr*>(&in), sizeof in);
     socklen_t size = sizeof in;
     getsockname(fd_, reinterpret_cast<sockaddr*>(&in), &size);
@@ -79,11 +82,16 @@ class TestServer {
     c.roomPort = roomPort;
     c.probeTimeoutMs = 1000;
     c.listIntervalMs = 0;
+    // Most tests play many hosts and players from 127.0.0.1; the attack
+    // tests set these limits back to what a lobby uses.
+    c.maxRoomsPerAddress = 1000;
+    c.connectsPerSecond = 1000000;
+    c.connectsBurst = 1000000;
     return c;
   }
 
   TestServer(const LobbyConfig& config, const std::string& database)
-      : log_(std::getenv("BKM_LOBBY_TEST_LOG") ? &std::cerr : nullptr), store_(database) {
+      : log_(std::getenv("BKM_LOBBY_TEST_LOG") ? &std::cerr : &logText_), store_(database) {
     server_ = std::make_unique<LobbyServer>(config, store_, log_);
     bound_ = store_.Ok() && server_->Bind();
     if (bound_) thread_ = std::thread([this] { server_->Run(); });
@@ -96,10 +104,28 @@ class TestServer {
   }
 
   bool Bound() const { return bound_; }
+  // What it logged so far (nothing when the log goes to standard error).
+  std::string Log() {
+    std::string text;
+    OnServerThread([&](LobbyServer&) { text = logText_.str(); });
+    return text;
+  }
+  // Runs `f` on the server's thread and waits for it, so that it sees the
+  // server between two of its events.
+  template <typename F>
+  void OnServerThread(F f) {
+    std::promise<void> done;
+    server_->Post([&] {
+      f(*server_);
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
   uint16_t Port() const { return server_->Port(); }
   uint16_t HttpPort() const { return server_->HttpPort(); }
 
  private:
+  std::ostringstream logText_;
   EventLog log_;
   SqliteVisitorStore store_;
   std::unique_ptr<LobbyServer> server_;

@@ -95,6 +95,32 @@ TEST(ProfileSettings, RealProfileIntegersAndOldPlainPasswords) {
   EXPECT_EQ(std::string(s.playerName), std::string(32, 'x'));
 }
 
+// A folder the ANSI code page cannot name (Hangul has no place in code page
+// 932, as Japanese has none in 1252): the settings still go to the file in it.
+TEST(ProfileSettings, TheFileIsFoundInAFolderTheAnsiCodePageCannotName) {
+  wchar_t base[MAX_PATH];
+  GetTempPathW(MAX_PATH, base);
+  const std::wstring dir = std::wstring(base) + L"bkm_\uD55C\uAE00";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring file = dir + L"\\Brakmor.ini";
+  DeleteFileW(file.c_str());
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(dir.c_str()));
+
+  const std::string path = SettingsFilePath();
+  ProfileSettingsStore store(path);
+  store.PutText("USER", "PlayerName", "戦車長");
+  const std::string back = store.GetText("USER", "PlayerName", "", 64);
+  SetCurrentDirectoryW(previous);
+
+  EXPECT_EQ(path.find('?'), std::string::npos) << path;
+  EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES) << "the file is not in the folder";
+  EXPECT_EQ(back, "戦車長");
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(dir.c_str());
+}
+
 TEST(ErrorLogFile, AppendsLinesWithTheCallersErrorCodes) {
   const std::string dir = TempFolder("bkm_log");
   ASSERT_TRUE(SetCurrentDirectoryA(dir.c_str()));

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <optional>
 #include <vector>
 
 namespace bkm {
@@ -35,11 +36,55 @@ void ProfileSettingsStore::PutText(const char* section, const char* key, const s
   WritePrivateProfileStringA(section, key, value.c_str(), path_.c_str());
 }
 
-std::string SettingsFilePath() {
+namespace {
+
+std::wstring CurrentDirectory() {
   // The directory may be longer than MAX_PATH: ask for its length first, so
   // that a long one never turns into the drive's root.
-  std::string path(GetCurrentDirectoryA(0, nullptr), '\0');
-  path.resize(GetCurrentDirectoryA(static_cast<DWORD>(path.size()), path.data()));
+  std::wstring dir(GetCurrentDirectoryW(0, nullptr), L'\0');
+  dir.resize(GetCurrentDirectoryW(static_cast<DWORD>(dir.size()), dir.data()));
+  return dir;
+}
+
+// The path in the ANSI code page, or nothing when a character of it has no
+// place there (a Japanese folder on an English Windows).
+std::optional<std::string> AnsiPath(const std::wstring& path) {
+  if (path.empty()) return std::string();
+  BOOL lost = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), nullptr, 0,
+                              nullptr, &lost);
+  if (n == 0 && GetLastError() == ERROR_INVALID_PARAMETER) {
+    // A UTF-8 ANSI code page takes no such flags and loses nothing.
+    lost = FALSE;
+    n = WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr, nullptr);
+  }
+  if (n <= 0 || lost) return std::nullopt;
+  std::string ansi(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), ansi.data(), n, nullptr, nullptr);
+  return ansi;
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+  // The private-profile functions keep the file's Shift-JIS bytes only in
+  // their A form, which takes the path in the ANSI code page. A folder that
+  // code page cannot name is given by its short form, which is plain ASCII
+  // where the volume makes short names.
+  std::wstring dir = CurrentDirectory();
+  std::optional<std::string> ansi = AnsiPath(dir);
+  if (!ansi) {
+    std::wstring shortDir(GetShortPathNameW(dir.c_str(), nullptr, 0), L'\0');
+    shortDir.resize(GetShortPathNameW(dir.c_str(), shortDir.data(), static_cast<DWORD>(shortDir.size())));
+    ansi = AnsiPath(shortDir);
+  }
+  std::string path = ansi.value_or(std::string());
+  if (path.empty()) {
+    // Nothing names the folder in the ANSI code page: the closest form, as
+    // before.
+    path.resize(GetCurrentDirectoryA(0, nullptr));
+    path.resize(GetCurrentDirectoryA(static_cast<DWORD>(path.size()), path.data()));
+  }
   if (path.empty() || path.back() != '\\') path += '\\';
   return path + "Brakmor.ini";
 }
