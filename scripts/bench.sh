@@ -38,3 +38,5 @@ trap - EXIT
 
 # The room under load end to end: a BKM.exe host and 19 bkm-bot clients.
 "$REPO/bench/net/bots_scenario.sh"
+# Practice: how long battles of three bots and an idle host last.
+"$REPO/bench/net/battle_length_scenario.sh"

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool openbox imagemagick fonts-ipafont-gothic locales
   pulseaudio pulseaudio-utils
   python3 iproute2 vde2 nftables
-  x11vnc novnc websockify unzip
+  x11vnc novnc websockify unzip wmctrl
 )
 
 as_root() {

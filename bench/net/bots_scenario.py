@@ -21,10 +21,9 @@ import math
 import os
 import statistics
 import subprocess
-import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "e2e"))
+from scenario_support import Keep  # noqa: E402  (and the harness on the path)
 from bkm_e2e import ARTIFACTS, Game, dialog_exists, probe, wait_until, write_map  # noqa: E402
 
 BOT = os.environ["BKM_BOT"]
@@ -44,19 +43,6 @@ OBSTACLE = 0
 FIELD = [(OBSTACLE, 0, 4, 0, 255, 400 + 300 * (i % 4), 300 + 400 * (i // 4), 460 + 300 * (i % 4),
           420 + 400 * (i // 4)) for i in range(12)]
 
-
-class Keep:
-    """Stands in for a test case: keeps the clean-ups for the end."""
-
-    def __init__(self):
-        self.cleanups = []
-
-    def addCleanup(self, function, *args):
-        self.cleanups.append((function, args))
-
-    def close(self):
-        for function, args in reversed(self.cleanups):
-            function(*args)
 
 
 def cpu_seconds(pid):

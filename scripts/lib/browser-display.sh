@@ -5,6 +5,10 @@
 #   browser_display_start   exports DISPLAY; sets BROWSER_DISPLAY_URL
 #   browser_display_stop    stops everything started here, and what was
 #                           added to BROWSER_DISPLAY_CHILDREN
+# Each runs in a session of its own (setsid, without a fork: the script's
+# children are no group leaders), so that Ctrl+C in the terminal reaches the
+# script alone and the display outlives the program that it shows until the
+# program has closed.
 
 BROWSER_DISPLAY_CHILDREN=()
 
@@ -30,7 +34,7 @@ browser_display_start() {
   for display in $(seq 60 99); do
     [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
   done
-  Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  setsid Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
   BROWSER_DISPLAY_CHILDREN+=("$!")
   export DISPLAY=":$display"
   local i
@@ -38,8 +42,13 @@ browser_display_start() {
     [ -e "/tmp/.X11-unix/X$display" ] && break
     sleep 0.1
   done
-  openbox >/dev/null 2>&1 &
+  setsid openbox >/dev/null 2>&1 &
   BROWSER_DISPLAY_CHILDREN+=("$!")
+  # The game's first windows come up once the window manager manages the display.
+  for i in $(seq 1 300); do
+    wmctrl -m </dev/null >/dev/null 2>&1 && break
+    sleep 0.1
+  done
 
   local vnc_port web_port listen=${BKM_PLAY_LISTEN:-127.0.0.1}
   vnc_port=$(browser_display_free_port 5900)
@@ -55,11 +64,11 @@ browser_display_start() {
     x11vnc -storepasswd "$BKM_PLAY_PASSWORD" "$BROWSER_DISPLAY_SECRETS/passwd" >/dev/null 2>&1
     auth=(-rfbauth "$BROWSER_DISPLAY_SECRETS/passwd")
   fi
-  x11vnc -display "$DISPLAY" -localhost -rfbport "$vnc_port" -forever -shared "${auth[@]}" -quiet \
+  setsid x11vnc -display "$DISPLAY" -localhost -rfbport "$vnc_port" -forever -shared "${auth[@]}" -quiet \
     >/dev/null 2>&1 &
   BROWSER_DISPLAY_CHILDREN+=("$!")
   browser_display_wait_port "$vnc_port" || return 1
-  websockify --web /usr/share/novnc "$listen:$web_port" "127.0.0.1:$vnc_port" >/dev/null 2>&1 &
+  setsid websockify --web /usr/share/novnc "$listen:$web_port" "127.0.0.1:$vnc_port" >/dev/null 2>&1 &
   BROWSER_DISPLAY_CHILDREN+=("$!")
   browser_display_wait_port "$web_port" || return 1
   local host=$listen

@@ -42,6 +42,7 @@ wine_session_start() {
   export DISPLAY=":$display"
   openbox >/dev/null 2>&1 &
   WINE_SESSION_OPENBOX=$!
+  wine_session_wait_for_wm || return 1
   wine_sound_start || return 1
 
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -52,6 +53,20 @@ wine_session_start() {
   # Keep the server warm; redirected, or it holds the caller's pipe open.
   wineserver -p </dev/null >/dev/null 2>&1
   wine_quiet_crashes
+}
+
+# Until the window manager manages the display, a window that closes blocks
+# for seconds and keys typed without a window are lost: the first program
+# must not start before it (openbox takes a while on a loaded machine).
+wine_session_wait_for_wm() {
+  local _
+  for _ in $(seq 1 300); do
+    wmctrl -m </dev/null >/dev/null 2>&1 && return 0
+    kill -0 "$WINE_SESSION_OPENBOX" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "wine session: the window manager did not start on $DISPLAY" >&2
+  return 1
 }
 
 # A program that crashes ends at once, with its backtrace on standard error,

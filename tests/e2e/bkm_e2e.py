@@ -41,10 +41,17 @@ IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 # that no companion covers (the game result window comes up in the middle of
 # the screen, over the view).
 FOCUS_POINT = (40, 40)
+# How many times its nominal bound a wait on the game may take before it
+# counts as a failure. Every wait returns as soon as its state is there, so a
+# generous bound costs a passing run nothing, while a machine whose every core
+# is busy starts Wine processes and paints windows many times slower.
+PATIENCE = float(os.environ.get("BKM_E2E_PATIENCE", "4"))
 
 
 def wait_until(condition, timeout=15.0, interval=0.05, what="condition"):
-    """Polls `condition` until it returns a true value, which is returned."""
+    """Polls `condition` until it returns a true value, which is returned;
+    fails after `timeout` seconds times PATIENCE."""
+    timeout *= PATIENCE
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -62,7 +69,7 @@ def probe(*args, check=False):
     machine, and runs once more."""
     for attempt in range(2 if check else 1):
         result = subprocess.run(["wine", PROBE, *map(str, args)], stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=30)
+                                capture_output=True, timeout=30 * PATIENCE)
         if result.returncode == 0 or result.stderr or result.stdout:
             break
     out = result.stdout.decode("utf-8", "replace").rstrip("\r\n")
@@ -70,6 +77,33 @@ def probe(*args, check=False):
         raise AssertionError(f"bkmprobe {' '.join(map(str, args))} failed with {result.returncode}: "
                              f"{result.stderr.decode('utf-8', 'replace')}")
     return result.returncode, out
+
+
+def watch_titles(windows, final, timeout=15.0, on_change=None):
+    """The titles of the windows (probe names) as they change, each change as
+    (seconds since the watch began, index of the window, title), read by one
+    probe that polls them in its own process, so that a change shorter than a
+    process start is still seen and the times are the game's own. Ends once
+    every title is `final`; fails after `timeout` seconds times PATIENCE.
+    `on_change(seconds, index, title)` is called for each change as it comes."""
+    watcher = subprocess.Popen(["wine", PROBE, "watch", str(int(timeout * PATIENCE * 1000)), final, *windows],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    changes = []
+    try:
+        for raw in watcher.stdout:
+            ms, index, title = raw.decode("utf-8", "replace").rstrip("\r\n").split(" ", 2)
+            changes.append((int(ms) / 1000, int(index), title))
+            if on_change:
+                on_change(*changes[-1])
+        code = watcher.wait(30 * PATIENCE)
+    finally:
+        if watcher.poll() is None:
+            watcher.kill()
+            watcher.wait()
+        watcher.stdout.close()
+    if code != 0:
+        raise AssertionError(f"timed out waiting for every title to be {final!r}: {changes}")
+    return changes
 
 
 def main_windows():
@@ -211,13 +245,31 @@ class WineProgram:
         subprocess.run(["convert", bmp, os.path.join(ARTIFACTS, f"{name}.png")], capture_output=True)
         return Picture.from_bmp(bmp)
 
+    def settled_capture(self, name, timeout=5.0):
+        """A capture once two in a row agree: the window raised a moment ago
+        has repainted what another window covered (a loaded machine may take
+        a while), and nothing on it is still moving. Takes the last one when
+        it keeps changing for `timeout` seconds (times PATIENCE)."""
+        last = [self.capture(name)]
+
+        def same_again():
+            picture = self.capture(name)
+            same = picture.rows == last[0].rows
+            last[0] = picture
+            return same
+        try:
+            wait_until(same_again, timeout, interval=0.1, what=f"{name} to settle")
+        except AssertionError:
+            pass
+        return last[0]
+
     def close(self, timeout=20.0):
         """Closes the main window as its close box does and waits for the exit code."""
         probe("close", self.window(), check=True)
         return self.wait_exit(timeout)
 
     def wait_exit(self, timeout=20.0):
-        return self.process.wait(timeout)
+        return self.process.wait(timeout * PATIENCE)
 
     def kill(self):
         if self.process and self.process.poll() is None:
@@ -278,9 +330,22 @@ class Game(WineProgram):
         time.sleep(0.2)
 
     def raise_window(self):
-        """Brings the main window above the others, so that a capture from the
-        screen shows it whole."""
-        subprocess.run(["xdotool", "windowactivate", "--sync", self.window_id()], capture_output=True, timeout=5)
+        """Brings the main window above the others and gives it the focus, so
+        that a capture from the screen shows it whole and keys reach it; returns
+        once the window manager has made it the active window and the display
+        has given it the focus, asking again now and then (a request the window
+        manager takes while it is busy can be lost on a loaded machine)."""
+        window = self.window_id()
+        asked = [0.0]
+
+        def active():
+            if time.monotonic() - asked[0] > 2:
+                subprocess.run(["xdotool", "windowactivate", window], capture_output=True)
+                asked[0] = time.monotonic()
+            state = [subprocess.run(["xdotool", verb], capture_output=True, text=True).stdout.strip()
+                     for verb in ("getactivewindow", "getwindowfocus")]
+            return state == [window, window]
+        wait_until(active, what=f"{self.name}'s main window to be active")
         time.sleep(0.2)
 
     def owned(self, title):
@@ -490,7 +555,7 @@ class Peer:
     def expect(self, kind, timeout=10.0):
         """The next frame of `kind` as (header id, body); kind 5 is a whole
         divided game state. Fails on a timeout or a closed connection."""
-        answer = self.ask(f"expect {kind} {int(timeout * 1000)}")
+        answer = self.ask(f"expect {kind} {int(timeout * PATIENCE * 1000)}")
         words = answer.split()
         if words[0] == "frame" and int(words[2]) == kind:
             return int(words[1]), bytes.fromhex(words[3]) if words[3] != "-" else b""
@@ -499,8 +564,8 @@ class Peer:
         raise AssertionError(f"peer: expected kind {kind}, got {answer!r}")
 
     def closed(self, timeout=10.0):
-        """True when the game closes the connection within `timeout`."""
-        deadline = time.monotonic() + timeout
+        """True when the game closes the connection within `timeout` (times PATIENCE)."""
+        deadline = time.monotonic() + timeout * PATIENCE
         while time.monotonic() < deadline:
             answer = self.ask("next 200")
             if answer == "closed":
@@ -510,7 +575,7 @@ class Peer:
     def until(self, kind, timeout=10.0):
         """Everything that comes up to the first frame of `kind`, as
         (kind, header id, body), that frame last."""
-        seen, deadline = [], time.monotonic() + timeout
+        seen, deadline = [], time.monotonic() + timeout * PATIENCE
         while time.monotonic() < deadline:
             words = self.ask("next 200").split()
             if words[0] in ("timeout",):

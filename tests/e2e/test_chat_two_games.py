@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from bkm_e2e import Game, GameTestCase, probe, wait_dialog, wait_until
+from bkm_e2e import Game, GameTestCase, dialog_exists, probe, wait_dialog, wait_until
 
 CHAT_INPUT = "チャット入力"
 CHAT_TEXT = 1001
@@ -35,13 +35,27 @@ class ChatTwoGames(GameTestCase):
         wait_until(lambda: probe("visible", chat_input)[0] == 0, what="the chat input")
         for _ in range(4):
             subprocess.run(["xdotool", "type", "--delay", "60", text], check=True)
-            time.sleep(0.3)
-            if probe("text", chat_input, CHAT_TEXT)[1] == text:
+            if self.settled_text(chat_input) == text:
                 break
             probe("settext", chat_input, CHAT_TEXT, "", check=True)
         self.assertEqual(probe("text", chat_input, CHAT_TEXT)[1], text, "the line typed into the chat input")
         subprocess.run(["xdotool", "key", "Return"], check=True)
         wait_until(lambda: probe("visible", chat_input)[0] != 0, what="the chat input to close")
+
+    @staticmethod
+    def settled_text(chat_input):
+        """The chat input's text once it is whole or has stopped changing (a
+        loaded machine may still be taking the typed keys)."""
+        last = [None]
+
+        def settled():
+            time.sleep(0.3)
+            now = probe("text", chat_input, CHAT_TEXT)[1]
+            done = now == last[0]
+            last[0] = now
+            return done
+        wait_until(settled, what="the chat input's text to settle")
+        return last[0]
 
     def test_team_lines_reach_the_team_only(self):
         host = Game.in_new_folder(self, name="host")
@@ -70,7 +84,7 @@ class ChatTwoGames(GameTestCase):
         wait_dialog(TANK_DIALOG)
         probe("choose", TANK_DIALOG, TANK_TEAM_FIELD, 1, check=True)
         probe("click", TANK_DIALOG, IDOK, check=True)
-        time.sleep(0.5)
+        wait_until(lambda: not dialog_exists(TANK_DIALOG), what="the own tank dialog to close")
         self.say(guest, "t", "同じチームへ")
         wait_until(lambda: host.chat_lines()[-1:] == [f"{GUEST} : 同じチームへ"], what="the team line at the host")
         self.assertNotIn(f"{GUEST} : チームだけに", host.chat_lines())

@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from bkm_e2e import ARTIFACTS, Game, GameTestCase, probe, wait_dialog, write_map
+from bkm_e2e import ARTIFACTS, PATIENCE, Game, GameTestCase, probe, wait_dialog, wait_until, write_map
 
 ROOM_DIALOG = "部屋作成/部屋設定"
 CONFIRM = "確認"
@@ -44,6 +44,21 @@ def differing_pixels(a, b):
     return int(float(result.stderr.split()[0]))
 
 
+def still_view(game, name):
+    """A view part once two shots 0.3 s apart agree: the field has come to
+    rest (a loaded machine may still be drawing the last frames of a move)."""
+    path = view_part(game, name)
+
+    def at_rest():
+        time.sleep(0.3)
+        later = view_part(game, name + "-later")
+        same = differing_pixels(path, later) == 0
+        os.replace(later, path)
+        return same
+    wait_until(at_rest, what=f"the view to come to rest ({name})")
+    return path
+
+
 def lone_battle(test):
     game = Game.in_new_folder(test, name="driver")
     write_map(game.path("field.mpd"), "field", 3000, 3000, OPEN_FIELD)
@@ -66,14 +81,14 @@ def lone_battle(test):
 class LoneBattle(GameTestCase):
     def test_forward_key_scrolls_the_view_and_the_fire_key_puts_a_shell_on_the_field(self):
         game = lone_battle(self)
-        parked = view_part(game, "driving-1-parked")
+        # Without a key the field comes to rest and stays so.
+        parked = still_view(game, "driving-1-parked")
         time.sleep(0.3)
         self.assertEqual(differing_pixels(parked, view_part(game, "driving-2-still-parked")), 0,
                          "without a key nothing on the field moves")
 
         game.hold("w", 0.6)
-        time.sleep(0.3)
-        driven = view_part(game, "driving-3-driven")
+        driven = still_view(game, "driving-3-driven")
         self.assertGreater(differing_pixels(parked, driven), VIEW_PART_PIXELS // 10,
                            "holding the forward key scrolled the view")
         time.sleep(0.3)
@@ -82,11 +97,9 @@ class LoneBattle(GameTestCase):
 
         # The shell flies for a moment: the frames right after the key show it.
         game.keys("Return")
-        changes = []
-        for frame in range(8):
-            changes.append(differing_pixels(stopped, view_part(game, f"driving-5-shell-{frame}")))
-            if changes[-1]:
-                break
+        changes, deadline = [], time.monotonic() + 2 * PATIENCE
+        while not any(changes) and time.monotonic() < deadline:
+            changes.append(differing_pixels(stopped, view_part(game, f"driving-5-shell-{len(changes)}")))
         self.assertTrue(any(0 < n <= 4 * SHELL_PIXELS for n in changes),
                         f"a shell and nothing else changed the view: {changes}")
         game.screenshot("driving-6-screen")

@@ -6,7 +6,7 @@ import socket
 import time
 import unittest
 
-from bkm_e2e import Game, GameTestCase, dialog_exists, dialog_text, probe, wait_dialog, wait_until
+from bkm_e2e import Game, GameTestCase, dialog_exists, dialog_text, probe, wait_dialog, wait_until, watch_titles
 
 ROOM_DIALOG = "部屋作成/部屋設定"
 GAME_DIALOG = "ｹﾞｰﾑの設定"
@@ -76,26 +76,21 @@ class HostRoom(GameTestCase):
         press(game, "F5")
         wait_dialog(CONFIRM)
         self.assertEqual(dialog_text(CONFIRM, MESSAGE_TEXT).replace("\r\n", "\n"), ALONE_TEXT)
-        probe("click", CONFIRM, IDYES, check=True)
 
-        # Each count, in order, as the title shows it, and when it came.
-        seen = []
-        def next_title():
-            title = game.title()
-            if title and (not seen or seen[-1][0] != title):
-                seen.append((title, time.monotonic()))
-            return title == "Brakmor - beta - Running"
-        left_during_count = False
-        deadline = time.monotonic() + 10
-        while not next_title() and time.monotonic() < deadline:
-            if seen and seen[-1][0].endswith("Count down 2...") and not left_during_count:
-                press(game, "ctrl+F12")  # leave is disabled now
-                left_during_count = True
-            time.sleep(0.05)
-        titles = [t for t, _ in seen]
+        # Each count, in order, as the title shows it, and when it came, seen
+        # from before the Yes; leave is disabled during the count.
+        def answer_then_leave_at_two(_, __, title):
+            if title.endswith("Starting..."):
+                probe("click", CONFIRM, IDYES, check=True)
+            if title.endswith("Count down 2..."):
+                press(game, "ctrl+F12")
+        seen = watch_titles([game.window()], "Brakmor - beta - Running", timeout=10,
+                            on_change=answer_then_leave_at_two)[1:]
+        self.assertEqual(seen[0][2] if seen else None, "Brakmor - beta - Count down 3...")
+        titles = [t for _, _, t in seen]
         self.assertEqual(titles, ["Brakmor - beta - Count down 3...", "Brakmor - beta - Count down 2...",
                                   "Brakmor - beta - Count down 1...", "Brakmor - beta - Running"])
-        gaps = [b - a for (_, a), (_, b) in zip(seen, seen[1:])]
+        gaps = [b - a for (a, _, _), (b, _, _) in zip(seen, seen[1:])]
         for gap in gaps:
             self.assertGreater(gap, 0.5, f"counts came {gaps} s apart")
             self.assertLess(gap, 2.5, f"counts came {gaps} s apart")

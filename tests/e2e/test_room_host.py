@@ -5,7 +5,7 @@ import struct
 import time
 import unittest
 
-from bkm_e2e import Game, GameTestCase, probe, wait_dialog, wait_until
+from bkm_e2e import PATIENCE, Game, GameTestCase, probe, wait_dialog, wait_until
 
 ROOM_DIALOG_TITLE = "部屋作成/部屋設定"
 ID_ROOM_CREATE = 40015
@@ -23,7 +23,7 @@ def connect(port=ROOM_PORT, timeout=10.0):
 
 
 def receive_exactly(sock, count, timeout=10.0):
-    sock.settimeout(timeout)
+    sock.settimeout(timeout * PATIENCE)
     data = b""
     while len(data) < count:
         chunk = sock.recv(count - len(data))

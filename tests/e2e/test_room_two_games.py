@@ -10,7 +10,7 @@ import sys
 import time
 import unittest
 
-from bkm_e2e import Game, GameTestCase, probe, wait_until, write_map
+from bkm_e2e import Game, GameTestCase, probe, wait_until, watch_titles, write_map
 
 TEAM_AREA, TEAM_BASE = 5, 6
 # Two camps a little apart on a field smaller than the view: each team
@@ -103,7 +103,7 @@ def turn(degrees):
 class TwoGamesBattle(GameTestCase):
     def host_view(self, host, name):
         host.raise_window()
-        return host.capture(name)
+        return host.settled_capture(name)
 
     def assert_panel_lists_both(self, picture, what):
         (host_mark, host_text), (guest_mark, guest_text), (_, third) = panel_rows(picture)
@@ -139,26 +139,24 @@ class TwoGamesBattle(GameTestCase):
         Game.two_in_a_room(host, guest, "duel", "guest")
         time.sleep(0.5)
         host.raise_window()
-        self.assert_panel_lists_both(host.capture("two-games-host-room"), "host")
+        self.assert_panel_lists_both(host.settled_capture("two-games-host-room"), "host")
         guest.raise_window()
-        self.assert_panel_lists_both(guest.capture("two-games-guest-room"), "guest")
+        self.assert_panel_lists_both(guest.settled_capture("two-games-guest-room"), "guest")
 
         # The start: no question (two players, two teams, a base and an area
         # each); both titles count down together.
-        host.keys("F5")
-        seen = {id(host): [], id(guest): []}
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            for game in (host, guest):
-                title = game.title()
-                if title and (not seen[id(game)] or seen[id(game)][-1] != title):
-                    seen[id(game)].append(title)
-            if all(s and s[-1] == "Brakmor - duel - Running" for s in seen.values()):
-                break
-            time.sleep(0.05)
-        counted = [f"Brakmor - duel - Count down {n}..." for n in (3, 2, 1)] + ["Brakmor - duel - Running"]
-        self.assertEqual(seen[id(host)], counted)
-        self.assertEqual(seen[id(guest)], counted)
+        # The titles are watched from before the key.
+        def start_once_both_seen(_, index, __):
+            if index == 1 and not started:
+                started.append(True)
+                host.keys("F5")
+        started = []
+        changes = watch_titles([host.window(), guest.window()], "Brakmor - duel - Running", timeout=10,
+                               on_change=start_once_both_seen)
+        counted = ["Brakmor - duel - Starting..."] + [f"Brakmor - duel - Count down {n}..." for n in (3, 2, 1)] + \
+            ["Brakmor - duel - Running"]
+        for index, game in enumerate(("host", "guest")):
+            self.assertEqual([title for _, i, title in changes if i == index], counted, game)
 
         # The guest's keys move its tank on the host's screen.
         place, _ = self.find_guest(host, "two-games-host-sees-guest")
@@ -172,7 +170,7 @@ class TwoGamesBattle(GameTestCase):
                 break
         self.assertIsNotNone(moved, f"the guest's tank stayed at {place} on the host's screen")
         guest.raise_window()
-        self.assert_panel_lists_both(guest.capture("two-games-guest-running"), "guest in the battle")
+        self.assert_panel_lists_both(guest.settled_capture("two-games-guest-running"), "guest in the battle")
 
         # The host aims at the guest's tank and fires: one hit is enough.
         for _ in range(12):
@@ -187,8 +185,8 @@ class TwoGamesBattle(GameTestCase):
             time.sleep(1.0)
             if host.title() == "Brakmor - duel - Game result":
                 break
-        host.wait_title(r"Brakmor - duel - Game result", timeout=5)
-        guest.wait_title(r"Brakmor - duel - Game result", timeout=5)
+        host.wait_title(r"Brakmor - duel - Game result")
+        guest.wait_title(r"Brakmor - duel - Game result")
         host.raise_window()
         host.capture("two-games-host-result")
         guest.raise_window()

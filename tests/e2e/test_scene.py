@@ -1,10 +1,9 @@
 """The battlefield as a player sees it: the count-down screen and a lone battle
 on the default map, read back from the screen and kept as pictures."""
 
-import time
 import unittest
 
-from bkm_e2e import Game, GameTestCase
+from bkm_e2e import Game, GameTestCase, wait_until
 
 VIEW = (0, 0, 480, 360)      # the battlefield view of the client area
 PANEL = (480, 0, 760, 360)   # the panel at its right: the players and the status lines
@@ -20,6 +19,21 @@ def share(pixels, test):
     return sum(1 for p in pixels if test(p)) / len(pixels)
 
 
+def count_down_shown(game):
+    """Two captures in a row that agree, the first taken while the title
+    counts down (a change of count or state between them shows), or None: the window has drawn the count (a loaded machine may
+    still show the frame before it). The count down lasts 3 s; a game
+    already running fails at once."""
+    title = game.title() or ""
+    if not title.startswith("Brakmor - beta - Count down"):
+        if title.endswith("Running"):
+            raise AssertionError("the battle runs before a capture of the count down settled")
+        return None
+    first = game.capture("scene-1-count-down")
+    second = game.capture("scene-1-count-down")
+    return second if first.rows == second.rows else None
+
+
 class Scene(GameTestCase):
     def test_count_down_screen_then_the_battlefield_with_its_cone(self):
         game = Game.in_new_folder(self, name="scene")
@@ -29,9 +43,7 @@ class Scene(GameTestCase):
         game.wait_title(r"Brakmor - beta - IDLE")
         game.start_lone_battle("beta")
 
-        game.wait_title(r"Brakmor - beta - Count down [321]\.\.\.")
-        time.sleep(0.3)
-        count_down = game.capture("scene-1-count-down")
+        count_down = wait_until(lambda: count_down_shown(game), what="a settled capture during the count down")
         self.assertEqual((count_down.width, count_down.height), (760, 360))
         view = list(count_down.pixels(*VIEW))
         self.assertGreater(share(view, lambda p: p == (0, 0, 0)), 0.95, "the count down is shown on black")
@@ -39,8 +51,7 @@ class Scene(GameTestCase):
         self.assertGreater(len(text), 50, "the count-down text stands white in the middle")
 
         game.wait_title(r"Brakmor - beta - Running", timeout=10)
-        time.sleep(0.5)
-        battle = game.capture("scene-2-lone-battle")
+        battle = game.settled_capture("scene-2-lone-battle")
         view = list(battle.pixels(*VIEW))
         behind = share(view, darkened)
         # The cone ahead of the barrel is 140 of 360 degrees: most of the view

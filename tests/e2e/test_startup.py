@@ -8,6 +8,7 @@ from bkm_e2e import Game, GameTestCase, dialog_text, probe, read_ini, wait_dialo
 USER_SETTINGS_TITLE = "ユーザ設定"
 ABOUT_TITLE = "Brakmorのﾊﾞｰｼﾞｮﾝ情報"
 ID_USER_SETTINGS_CANCEL = 2
+USER_NAME, IDOK = 1006, 1
 
 ALL_KEYS = {
     "SETTING": {"AppInit", "Map", "PlayerName", "HP", "NOA", "Speed", "Rotate", "Interval", "Comm",
@@ -18,9 +19,10 @@ ALL_KEYS = {
 
 
 def dismiss_first_run_dialog():
-    """The first run opens the user settings dialog by itself, once it exists."""
-    if probe("exists", USER_SETTINGS_TITLE)[0] == 0:
-        probe("click", USER_SETTINGS_TITLE, ID_USER_SETTINGS_CANCEL)
+    """The first run opens the user settings dialog by itself."""
+    wait_dialog(USER_SETTINGS_TITLE)
+    probe("click", USER_SETTINGS_TITLE, ID_USER_SETTINGS_CANCEL, check=True)
+    wait_until(lambda: probe("exists", USER_SETTINGS_TITLE)[0] != 0, what="the user settings dialog to close")
 
 
 class StartUp(GameTestCase):
@@ -36,6 +38,22 @@ class StartUp(GameTestCase):
         self.assertEqual(ini["SETTING"]["AppInit"], "1")
         self.assertEqual(ini["SETTING"]["PlayerName"], "NO NAME")
         self.assertEqual(ini["SETTING"]["Map"], "beta.mpd")
+
+    def test_the_first_start_asks_for_the_name_every_time_in_a_fresh_folder(self):
+        """Five first starts in a row, each in a folder of its own with the
+        package: the user settings dialog opens over the shown main window,
+        visible and in front, and what is entered there is saved."""
+        for run in range(5):
+            game = Game.in_new_folder(self, name=f"first-start-{run}").start()
+            game.wait_title(r"Brakmor - beta - IDLE")
+            wait_dialog(USER_SETTINGS_TITLE)
+            wait_until(lambda: probe("titled", USER_SETTINGS_TITLE)[1] != "", what=f"run {run}: the dialog shown")
+            self.assertEqual(probe("iconic", game.window())[0], 1, f"run {run}: the main window is not minimised")
+            probe("settext", USER_SETTINGS_TITLE, USER_NAME, f"player {run}", check=True)
+            probe("click", USER_SETTINGS_TITLE, IDOK, check=True)
+            wait_until(lambda: probe("exists", USER_SETTINGS_TITLE)[0] != 0, what="the dialog to close")
+            self.assertEqual(game.close(), 0)
+            self.assertEqual(read_ini(game.path("Brakmor.ini"))["SETTING"]["PlayerName"], f"player {run}")
 
     def test_settings_file_names_the_map_shown_in_the_title(self):
         game = Game.in_new_folder(self, with_package=False)

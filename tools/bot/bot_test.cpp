@@ -11,28 +11,36 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <cmath>
+#include <cstdio>
 #include <thread>
 #include <tuple>
 
 #include "game/net/testing/posix_socket_port.h"
 #include "game/net/testing/room_rig.h"
 #include "game/session/session.h"
+#include "game/session/testing/recording_ports.h"
 #include "game/world/tick.h"
 #include "game/world/testing/world_fixtures.h"
 #include "game/net/frame.h"
 #include "game/net/message_kind.h"
 #include "tools/bot/frame_tally.h"
+#include "tools/bot/navigation.h"
 #include "tools/bot/pilot.h"
 #include "tools/bot/swarm.h"
+#include "tools/mpdtool/map_text.h"
 
 namespace bkm::bot {
 namespace {
 
 using bkm::testing::Tank;
 
-World Duel(Player own, Player enemy) {
+World Duel(Player own, Player enemy, std::initializer_list<MapObject> objects = {}) {
   World w;
-  w.setting = {kViewWidth, kViewHeight, kTankHalfSize, 7, 5, 10, 10};
+  w.setting = {kViewWidth, kViewHeight, kTankHalfSize, 7, 5, 10, 7};
+  w.comm = 40;
+  w.map = bkm::testing::Map(1500, 1500, objects);
   w.players = {own, enemy};
   return w;
 }
@@ -71,29 +79,28 @@ TEST(Pilot, BearingsRunCounterClockwiseWithYDownwards) {
   EXPECT_EQ(Turn(-190), 170);
 }
 
-TEST(Pilot, DrivesTowardTheNearestEnemyAimsAndFiresWithinRange) {
+TEST(Pilot, DrivesToTheNearestEnemyStopsWithAClearShotAimsAndFires) {
   PilotMemory memory;
-  // Far away, straight ahead: drive; the barrel already points at it.
-  World w = Duel(Tank(1, 1, 100, 100, 0), Tank(2, 2, 700, 100));
-  w.players.push_back(Tank(3, 1, 150, 100));  // a team mate, nearer: not an enemy
-  w.players.push_back(Tank(4, 4, 1400, 100));
+  // Far away, straight ahead: drive; no shell reaches it yet.
+  World w = Duel(Tank(1, 1, 100, 700, 0), Tank(2, 2, 900, 700));
+  w.players.push_back(Tank(3, 1, 150, 650));  // a team mate, nearer: not an enemy
+  w.players.push_back(Tank(4, 4, 1400, 700));
   ControlState c = Steer(w, 1, memory);
   EXPECT_TRUE(c & control::kForward);
-  EXPECT_FALSE(c & (control::kBodyLeft | control::kBodyRight | control::kFire));
+  EXPECT_FALSE(c & control::kFire);
 
-  // Near, above: the body turns left, the barrel turns, no shot until aimed.
-  w = Duel(Tank(1, 1, 100, 100, 0), Tank(2, 2, 100, 0));
+  // Near, above, in the open: no driving; the barrel turns, no shot until aimed.
+  memory = {};
+  w = Duel(Tank(1, 1, 700, 700, 0), Tank(2, 2, 700, 550));
   c = Steer(w, 1, memory);
-  EXPECT_TRUE(c & control::kBodyLeft);
+  EXPECT_FALSE(c & (control::kForward | control::kBack | control::kFire));
   EXPECT_TRUE(c & control::kBarrelLeft);
-  EXPECT_FALSE(c & (control::kForward | control::kFire));
 
-  // Aimed with the barrel alone and within a shell's range: fire.
+  // Aimed with the barrel alone: fire, but not again at once.
   w.players[0].barrelAngle = 90;
-  c = Steer(w, 1, memory);
-  EXPECT_TRUE(c & control::kFire);
-  // ... but not again at once, and never with an empty magazine, which reloads.
+  EXPECT_TRUE(Steer(w, 1, memory) & control::kFire);
   EXPECT_FALSE(Steer(w, 1, memory) & control::kFire);
+  // An empty magazine reloads, and nothing fires while it does.
   memory.sinceFire = 100;
   w.players[0].shellsUsed = w.setting.noa;
   c = Steer(w, 1, memory);
@@ -103,17 +110,175 @@ TEST(Pilot, DrivesTowardTheNearestEnemyAimsAndFiresWithinRange) {
   EXPECT_FALSE(Steer(w, 1, memory) & (control::kReload | control::kFire));
 }
 
-TEST(Pilot, ATankThatDoesNotMoveBacksOffAndADeadOneDoesNothing) {
+TEST(Pilot, FiresNeitherThroughAWallNorThroughATeamMate) {
+  using bkm::testing::Object;
+  const Player own = [] {
+    Player p = Tank(1, 1, 700, 700, 90);
+    p.barrelAngle = 0;  // aimed straight up at the enemy
+    return p;
+  }();
+  struct Case {
+    const char* what;
+    std::vector<MapObject> objects;
+    bool mate;
+    bool fires;
+  };
+  const Case cases[] = {
+      {"in the open", {}, false, true},
+      {"a wall between", {Object(ObjectKind::kObstacle, 650, 600, 750, 620)}, false, false},
+      {"a hollow between: shells fly over it", {Object(ObjectKind::kHollow, 650, 600, 750, 620)}, false, true},
+      {"a team mate between", {}, true, false},
+      {"a team base between, of a team a client is not told",
+       {Object(ObjectKind::kTeamBase, 650, 600, 750, 620, 80, kNoTeam)}, false, false},
+  };
+  for (const Case& k : cases) {
+    PilotMemory memory;
+    World w = Duel(own, Tank(2, 2, 700, 500));
+    w.map.objects = k.objects;
+    if (k.mate) w.players.push_back(Tank(3, 1, 700, 600));
+    EXPECT_EQ((Steer(w, 1, memory) & control::kFire) != 0, k.fires) << k.what;
+  }
+}
+
+TEST(Pilot, LeadsItsAimFromTheShellsSpeed) {
+  // A target 200 pixels east crossing north at 7 a tick, a shell at 14 a tick.
+  const Position from{0, 0}, target{200, 0}, velocity{0, -7};
+  const Position aim = LeadPoint(from, target, velocity, 14);
+  const double t = (target.y - aim.y) / 7;
+  EXPECT_GT(t, 0);
+  EXPECT_NEAR(std::hypot(aim.x - from.x, aim.y - from.y), 14 * t, 1e-6) << "the shell is there when the target is";
+  EXPECT_NEAR(aim.x, 200, 1e-9);
+  // A target the shell cannot catch is aimed at where it is.
+  const Position away = LeadPoint(from, target, {30, 0}, 14);
+  EXPECT_EQ(away.x, 200);
+  EXPECT_EQ(away.y, 0);
+}
+
+// The tick's events that a battle of bots needs: its end.
+struct BattleEnd : WorldEvents {
+  void SoundEventAnnounced(const SoundEvent&) override {}
+  void ObjectChanged(size_t) override {}
+  void BattleEnded() override { ended = true; }
+  bool ended = false;
+};
+
+// A bot against a still target on a real tick: the battle ends within
+// `ticks` with the target destroyed.
+int TicksToWin(World w, int ticks) {
+  w.teamsAtStart = 2;
+  AllocateShotTable(w.shots, 20);
+  PilotMemory memory;
+  BattleEnd events;
+  ControlState hostKeys = 0;
+  for (int tick = 1; tick <= ticks; ++tick) {
+    w.players[0].controls = Steer(w, w.players[0].id, memory);
+    RunTick(w, events, hostKeys);
+    if (events.ended) return tick;
+  }
+  return -1;
+}
+
+TEST(Pilot, FindsItsWayRoundWallsToATargetAndDestroysIt) {
+  using bkm::testing::Object;
+  // A cup open to the south around the bot, the target north of it beyond a
+  // second wall: driving straight at it wedges a tank in the cup for ever.
+  const std::vector<MapObject> cup = {Object(ObjectKind::kObstacle, 500, 500, 900, 520),
+                                      Object(ObjectKind::kObstacle, 500, 520, 520, 800),
+                                      Object(ObjectKind::kObstacle, 880, 520, 900, 800),
+                                      Object(ObjectKind::kObstacle, 300, 300, 1100, 320)};
+  World w = Duel(Tank(1, 1, 700, 600, 90), Tank(2, 2, 700, 150), {});
+  w.map.objects = cup;
+  const int won = TicksToWin(w, 60000 / 40);
+  EXPECT_GT(won, 0) << "the target still stands after a minute";
+}
+
+// Three bots and an idle player on the default map, over two teams as
+// --teams 2 puts them (the player and bot 2 against bots 1 and 3), with the
+// game's default settings: the battle set up and run by the host's own
+// start, count down and tick, each bot steering from the world as it stands.
+// The battle's length in seconds at Comm 40, or -1 when it is still on after
+// `limitSeconds`.
+double PracticeBattleOnTheDefaultMap(uint32_t seed, double limitSeconds) {
+  World w;
+  std::ifstream in(BKM_SOURCE_DIR "/maps/beta.json", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  if (!maptools::MapFromText(text, w.map, error)) {
+    ADD_FAILURE() << "maps/beta.json: " << error;
+    return -1;
+  }
+  RefreshPristineCopy(w);
+  w.setting = {kViewWidth, kViewHeight, kTankHalfSize, 7, 5, 10, 7};
+  w.comm = 40;
+  w.random.Seed(seed);
+  w.players = {Tank(0, 0, 0, 0), Tank(1, 1, 0, 0), Tank(2, 0, 0, 0), Tank(3, 1, 0, 0)};
+  w.ownPlayerId = 0;
+  Session session{SessionState::kInRoom, 0};
+  bkm::testing::RecordingSessionPorts ports;
+  SessionParts parts{session, w, RoomRole{true, false}, 33, ports, ports, ports, ports};
+  if (!StartBattle(parts) || !ports.questions.empty()) {
+    ADD_FAILURE() << "the start asked: " << ::testing::PrintToString(ports.questions);
+    return -1;
+  }
+  for (int i = 0; i < 3; ++i) CountDownStep(parts);
+  BattleEnd events;
+  PilotMemory memories[4];
+  ControlState hostKeys = 0;
+  const int limit = static_cast<int>(limitSeconds * 1000 / w.comm);
+  for (int tick = 1; tick <= limit; ++tick) {
+    // What a client sees: the host's world, but the bases without the teams
+    // the battle's start gave them.
+    World seen = w;
+    for (MapObject& o : seen.map.objects) {
+      if (static_cast<ObjectKind>(o.kind) == ObjectKind::kTeamBase) o.team = kNoTeam;
+    }
+    for (uint16_t id = 1; id <= 3; ++id) FindPlayer(w.players, id)->controls = Steer(seen, id, memories[id]);
+    RunTick(w, events, hostKeys);
+    if (events.ended) return tick * w.comm / 1000.0;
+  }
+  return -1;
+}
+
+TEST(Pilot, PracticeBattlesOfThreeBotsAndAnIdlePlayerOnTheDefaultMapEndByThemselves) {
+  std::vector<double> lengths;
+  for (uint32_t seed = 1; seed <= 10; ++seed) lengths.push_back(PracticeBattleOnTheDefaultMap(seed, 180));
+  for (double s : lengths) EXPECT_GT(s, 0) << "a battle still on after 3 minutes: " << ::testing::PrintToString(lengths);
+}
+
+TEST(Pilot, ATankThatDoesNotMoveBacksOffToEitherSideAndADeadOneDoesNothing) {
   PilotMemory memory;
   World w = Duel(Tank(1, 1, 100, 100, 0), Tank(2, 2, 900, 100));
   int backing = 0;
-  for (int i = 0; i < 20; ++i) backing += (Steer(w, 1, memory) & control::kBack) != 0;
+  ControlState sides = 0;
+  for (int i = 0; i < 60; ++i) {
+    const ControlState c = Steer(w, 1, memory);
+    if (c & control::kBack) {
+      ++backing;
+      sides |= c & (control::kBodyLeft | control::kBodyRight);
+    }
+  }
   EXPECT_GT(backing, 0);
+  EXPECT_EQ(sides, control::kBodyLeft | control::kBodyRight) << "it turns to the other side the next time";
   w.players[0].life = kDestroyed;
   EXPECT_EQ(Steer(w, 1, memory), 0u);
   w.players[0].life = kAlive;
   w.players[1].life = kDead;
   EXPECT_FALSE(Steer(w, 1, memory) & (control::kForward | control::kFire));
+}
+
+TEST(Swarm, SpreadsItsBotsOverTheTeamsAsked) {
+  SwarmOptions options;
+  EXPECT_EQ(WantedTeam(options, 1), -1) << "the host's choice";
+  options.team = 3;
+  EXPECT_EQ(WantedTeam(options, 2), 3);
+  options.team = -1;
+  options.teams = 2;
+  EXPECT_EQ((std::vector<int>{WantedTeam(options, 1), WantedTeam(options, 2), WantedTeam(options, 3)}),
+            (std::vector<int>{1, 0, 1}));
+  options.team = 0;
+  options.teams = 3;
+  EXPECT_EQ((std::vector<int>{WantedTeam(options, 1), WantedTeam(options, 2), WantedTeam(options, 4)}),
+            (std::vector<int>{0, 1, 0}));
 }
 
 class WorldToRoom : public WorldEvents {
@@ -230,6 +395,29 @@ TEST(Swarm, BotsEnterPlayTheBattleAndLeaveWhenTheHostCloses) {
   std::set_intersection(digests[1].begin(), digests[1].end(), digests[3].begin(), digests[3].end(),
                         std::back_inserter(common));
   EXPECT_GT(common.size(), digests[1].size() / 2);
+}
+
+TEST(Swarm, BotsTakeTheTeamsAskedBeforeTheBattle) {
+  HostOnLoopback host;
+  std::atomic<bool> stop{false};
+  SwarmOptions options;
+  options.host = "127.0.0.1";
+  options.port = host.Port();
+  options.count = 3;
+  options.password = "pw";
+  options.teams = 2;
+  Swarm swarm(options);
+  std::thread bots([&] { swarm.Run(stop); });
+  // The host is on team 0: two against two.
+  const auto teams = [&] {
+    std::vector<int> t;
+    for (const Player& p : host.rig.world.players) t.push_back(p.team);
+    return t;
+  };
+  EXPECT_TRUE(host.PumpUntil([&] { return teams() == std::vector<int>{0, 1, 0, 1}; }))
+      << ::testing::PrintToString(teams());
+  host.rig.room.LeaveRoom();
+  bots.join();
 }
 
 TEST(Swarm, AWrongPasswordEndsTheBotsWithoutAnEntry) {

@@ -3,8 +3,12 @@
 // stop on Ctrl+C or when the host closes the room.
 //
 //   bkm-bot --host ADDRESS --count N [--name PREFIX] [--password P]
-//           [--port PORT] [--report FILE] [--trace FILE]
+//           [--port PORT] [--team T] [--teams K] [--report FILE] [--trace FILE]
 //
+// --team T puts every bot on team T (0-19; the host's own player is on team
+// 0); --teams K spreads the bots over teams 0 to K-1, bot 1 on team T (1
+// unless given) and each next bot on the next team, so that with the host
+// every team has its share: --count 3 --teams 2 plays two against two.
 // --report writes what each bot measured (traffic, game state intervals,
 // control latencies, frames by kind) as one JSON object per line when the
 // bots stop; --trace writes a line as each thing happens (game states, player
@@ -17,6 +21,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/world/records.h"
 #include "tools/bot/swarm.h"
 
 namespace {
@@ -28,7 +33,7 @@ void OnInterrupt(int) { stopRequested = true; }
 int Usage() {
   std::fprintf(stderr,
                "usage: bkm-bot --host ADDRESS --count N [--name PREFIX] [--password P] [--port PORT] "
-               "[--report FILE] [--trace FILE]\n");
+               "[--team T] [--teams K] [--report FILE] [--trace FILE]\n");
   return 2;
 }
 
@@ -58,6 +63,10 @@ int main(int argc, char** argv) {
       options.password = value;
     } else if (arg == "--port" && WholeNumber(value, 1, 65535, number)) {
       options.port = static_cast<uint16_t>(number);
+    } else if (arg == "--team" && WholeNumber(value, 0, bkm::kTeamCount - 1, number)) {
+      options.team = static_cast<int>(number);
+    } else if (arg == "--teams" && WholeNumber(value, 1, bkm::kTeamCount, number)) {
+      options.teams = static_cast<int>(number);
     } else if (arg == "--report") {
       report = value;
     } else if (arg == "--trace") {
@@ -66,7 +75,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (options.host.empty()) return Usage();
+  if (options.host.empty() || (options.teams > 0 && options.team >= options.teams)) return Usage();
 
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);

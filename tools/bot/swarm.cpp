@@ -48,6 +48,7 @@ class Bot : private RoomSessionShell,
   Bot(int number, const SwarmOptions& options, PolledSockets& sockets, std::FILE* trace)
       : number_(number),
         trace_(trace),
+        wantedTeam_(WantedTeam(options, number)),
         room_({sockets, *this, *this, world_, session_, settings_, *this, *this, *this, *this, clock_, lookup_},
               options.port),
         sockets_(sockets) {
@@ -114,11 +115,19 @@ class Bot : private RoomSessionShell,
   void TraceState();
 
   // RoomSessionShell
-  void EnterState(SessionState state) override { Entered(state); }
+  // The room's own changes of state (entered, left), which the game's shell
+  // makes its session's as well.
+  void EnterState(SessionState state) override {
+    session_.state = state;
+    Entered(state);
+  }
   void Repaint() override {}
   void RedrawPanel() override {}
   void RepaintAllWindows() override {}
-  void PlayersChanged() override { TracePlayers(); }
+  void PlayersChanged() override {
+    TracePlayers();
+    AskForTeam();
+  }
   void ReportRoomStateToLobby() override {}
   void CloseLobbyConnection() override {}
   void LayOutView() override {
@@ -126,6 +135,7 @@ class Bot : private RoomSessionShell,
     figures_.entered = true;
     figures_.playerId = world_.ownPlayerId;
     Say("entered the room as player " + std::to_string(world_.ownPlayerId));
+    AskForTeam();
   }
   void MapChanged() override {}
   void ShowConnectionLost() override { Say("left: the host closed the connection"); }
@@ -166,6 +176,7 @@ class Bot : private RoomSessionShell,
   }
 
   void Entered(SessionState state);
+  void AskForTeam();
   void Measure(const Player& own);
   // The traffic of the battle under way, from its first game state to its
   // latest: whole ticks only.
@@ -178,6 +189,7 @@ class Bot : private RoomSessionShell,
   int number_;
   std::FILE* trace_;
   FrameTally received_, sent_frames_;
+  int wantedTeam_;
   World world_;
   Session session_{SessionState::kIdle, 0};
   Settings settings_{};
@@ -231,6 +243,20 @@ void Bot::Entered(SessionState state) {
   }
 }
 
+// Between battles the host takes a team change; one that it would refuse
+// (during a count down or a battle) is not sent. The host's next player list
+// shows the team.
+void Bot::AskForTeam() {
+  if (wantedTeam_ < 0 || session_.count != 0 ||
+      (session_.state != SessionState::kInRoom && session_.state != SessionState::kGameResult))
+    return;
+  Player* own = FindPlayer(world_.players, world_.ownPlayerId);
+  if (own == nullptr || own->team == wantedTeam_) return;
+  own->team = static_cast<uint8_t>(wantedTeam_);
+  room_.OwnTankChanged();
+  Say("asks for team " + std::to_string(wantedTeam_));
+}
+
 void Bot::Measure(const Player& own) {
   const auto now = SteadyClock::now();
   ++figures_.gameStates;
@@ -272,6 +298,11 @@ void Bot::GameStateApplied() {
   // As the game's client does: a one-shot bit once sent is forgotten, so the
   // next one goes out again.
   sent_ = moving;
+}
+
+int WantedTeam(const SwarmOptions& options, int number) {
+  if (options.teams > 0) return ((options.team < 0 ? 1 : options.team) + number - 1) % options.teams;
+  return options.team;
 }
 
 Swarm::Swarm(SwarmOptions options) : options_(std::move(options)) {

@@ -28,7 +28,12 @@ struct SwarmOptions {
   // it applied (a digest of the tanks, to find the same state at another
   // client), the player lists (id:connected) and what it said; none when empty.
   std::string trace;
+  int team = -1;             // the team bot 1 asks for; -1: the one the host gives
+  int teams = 0;             // more than 0: bot i asks for team (team + i - 1) mod teams
 };
+
+// The team that bot `number` (1-based) asks for, or -1 for the host's choice.
+int WantedTeam(const SwarmOptions& options, int number);
 
 // What one bot saw, for the load scenario.
 struct BotFigures {

@@ -31,6 +31,14 @@
 //   bkmprobe owned WINDOW TITLE           the handle of the window titled TITLE
 //                                         that WINDOW owns (a game's own companion)
 //   bkmprobe visible WINDOW               0 when the window is visible
+//   bkmprobe iconic WINDOW                0 when the window is minimised
+//   bkmprobe watch MS FINAL WINDOW...     the titles of the windows as they change,
+//                                         one line each: milliseconds since the
+//                                         start, the window's index, its title;
+//                                         exits 0 once every title is FINAL, 1
+//                                         after MS milliseconds. Polled from
+//                                         here, so that no change is missed
+//                                         however slowly processes start.
 // A TITLE names the visible top-level window of that title if there is one.
 #include <windows.h>
 #include <commctrl.h>
@@ -263,6 +271,30 @@ void PrintLines(HWND list) {
   }
 }
 
+int WatchTitles(int timeout_ms, const wchar_t* final, wchar_t** selectors, int count) {
+  std::wstring seen[16];
+  if (count < 1 || count > 16) return Fail("usage: bkmprobe watch MS FINAL WINDOW... (at most 16)");
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    const ULONGLONG now = GetTickCount64() - start;
+    bool all_final = true;
+    for (int i = 0; i < count; ++i) {
+      HWND w = ByClass(selectors[i]);
+      std::wstring title = w ? WindowText(w) : std::wstring();
+      if (w && title != seen[i]) {
+        seen[i] = title;
+        std::printf("%llu %d ", now, i);
+        PrintUtf8(title.c_str());
+        std::fflush(stdout);
+      }
+      all_final = all_final && w && title == final;
+    }
+    if (all_final) return 0;
+    if (now > static_cast<ULONGLONG>(timeout_ms)) return 1;
+    Sleep(5);
+  }
+}
+
 int ChooseItem(HWND dialog, HWND combo, int index) {
   if (SendMessageW(combo, CB_SETCURSEL, index, 0) == CB_ERR) return Fail("no such item");
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
@@ -301,6 +333,14 @@ int main() {
   if (verb == L"visible") {
     HWND w = ByClass(argv[2]);
     return w != nullptr && IsWindowVisible(w) ? 0 : 1;
+  }
+  if (verb == L"iconic") {
+    HWND w = ByClass(argv[2]);
+    return w != nullptr && IsIconic(w) ? 0 : 1;
+  }
+  if (verb == L"watch") {
+    if (argc < 5) return Fail("usage: bkmprobe watch MS FINAL WINDOW...");
+    return WatchTitles(_wtoi(argv[2]), argv[3], argv + 4, argc - 4);
   }
   if (verb == L"owned") {
     HWND owner = ByClass(argv[2]);
