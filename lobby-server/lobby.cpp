@@ -236,21 +236,25 @@ void Lobby::RebuildList() {
   listBuiltMs_ = transport_.NowMs();
   ++metrics_.listsEncoded;
   PublishRooms();
+  ServeListWaiters();
+}
+
+// Whoever encodes the list (the tick, or a request that finds it due), those
+// who wait for it get it: none waits for a change that is already encoded.
+void Lobby::ServeListWaiters() {
+  std::vector<PeerId> waiters = std::move(listWaiters_);
+  listWaiters_.clear();
+  for (PeerId id : waiters) {
+    auto it = peers_.find(id);
+    if (it == peers_.end() || !it->second.waitsForList) continue;
+    it->second.waitsForList = false;
+    SendList(id);
+  }
 }
 
 void Lobby::Tick() {
   const uint64_t now = transport_.NowMs();
-  if (listDirty_ && now - listBuiltMs_ >= config_.listRebuildMs) {
-    RebuildList();
-    std::vector<PeerId> waiters = std::move(listWaiters_);
-    listWaiters_.clear();
-    for (PeerId id : waiters) {
-      auto it = peers_.find(id);
-      if (it == peers_.end() || !it->second.waitsForList) continue;
-      it->second.waitsForList = false;
-      SendList(id);
-    }
-  }
+  if (listDirty_ && now - listBuiltMs_ >= config_.listRebuildMs) RebuildList();
   std::erase_if(wrongEntries_,
                 [&](const auto& entry) { return now - entry.second.sinceMs >= config_.wrongEntryWindowMs; });
   const CivilDate today = transport_.Today();

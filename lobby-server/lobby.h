@@ -115,6 +115,7 @@ class Lobby {
   void OnListRequest(PeerId id, Peer& peer);
   void SendList(PeerId id);
   void RebuildList();
+  void ServeListWaiters();
   void OnRegister(PeerId id, Peer& peer);
   bool RefusedForRooms(PeerId id, const Peer& peer);
   void RefuseRegistration(PeerId id, const Peer& peer, const std::string& reason, const std::string& why);
