@@ -60,11 +60,15 @@ double NowMs() {
 }
 
 struct Figures {
-  double mean, best, worst;
+  double mean, best, worst, median;
+  size_t over8;  // frames over 8 ms
 };
 Figures Summarise(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
-  return {std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), ms.front(), ms.back()};
+  const size_t n = ms.size();
+  const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+  const size_t over8 = static_cast<size_t>(ms.end() - std::upper_bound(ms.begin(), ms.end(), 8.0));
+  return {std::accumulate(ms.begin(), ms.end(), 0.0) / n, ms.front(), ms.back(), median, over8};
 }
 
 // 20 tanks of every team and type around the camera tank at (2000, 2000),
@@ -114,6 +118,12 @@ void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
     std::printf("  %-28s %.3f ms a frame\n", what, (NowMs() - start) / frames);
   };
   const PictureList& p = g.objectPictures;
+  RecordingHost host;
+  time("the whole DrawScene", [&] { DrawScene(dc, g, world, {SessionState::kRunning, 0}, host); });
+  time("fill black", [&] {
+    RECT all{0, 0, 760, 360};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  });
   time("background", [&] {
     DrawBackground(dc, area, world.map.width, world.map.height, p[0].picture.Get(), p[1].picture.Get());
   });
@@ -121,9 +131,16 @@ void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
   time("map objects, front layer", [&] { DrawMapObjects(dc, area, world.map, p, true, false); });
   time("tanks", [&] { DrawTanks(dc, area, world.players, g.tanks); });
   time("shells", [&] { DrawShots(dc, area, world.shots, p); });
+  time("panel (DrawHud)", [&] { DrawHud(dc, world, SessionState::kRunning); });
   time("present (blit to the window)", [&] {
     BitBlt(windowDc.Get(), 0, 0, 760, 360, dc, 0, 0, SRCCOPY);
   });
+}
+
+// The windows are shown and painted before a frame is timed.
+void PumpMessages() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
 }
 
 // What the game's scene host does: the real panel; the mini map's repaint
@@ -163,6 +180,7 @@ void PrintFrameWithPanelAndMiniMap(GraphicsState& g, World& world, HWND window, 
   PanelHost host(world);
   world.players[0].sniperMode = 0;
   std::vector<double> ms, miniMs;
+  PumpMessages();
   for (int f = 0; f < frames; ++f) {
     world.players[0].barrelAngle = static_cast<int16_t>(f % 360);
     for (Shot& s : world.shots.slots) s.x += (f % 2 == 0) ? 1 : -1;
@@ -185,6 +203,8 @@ void PrintFrameWithPanelAndMiniMap(GraphicsState& g, World& world, HWND window, 
               "  = %.1f %% of the 33 ms draw interval; goal under 25 %%: %s\n",
               frames, fr.mean, fr.best, fr.worst, mm.mean, 100 * fr.mean / kDrawIntervalMs,
               fr.mean < 0.25 * kDrawIntervalMs ? "met" : "NOT met");
+  std::printf("normal view frame: median %.3f ms, worst %.2f ms, %zu of %d frames over 8 ms\n", fr.median, fr.worst,
+              fr.over8, frames);
 }
 
 void SaveFrame(const GraphicsState& g, const std::string& path) {
@@ -337,11 +357,14 @@ int Run(int argc, char** argv) {
               j.mean, j.best, j.worst, 100 * j.mean / kCountDownStepMs, kJoinGoalMs,
               j.mean < kJoinGoalMs ? "met" : "NOT met");
 
-  HWND window = CreateWindowExW(0, L"STATIC", L"scenario", WS_POPUP, 0, 0, 760, 360, nullptr, nullptr, nullptr,
-                                nullptr);
+  // Shown, as the game's windows are: a copy to a visible window is what the
+  // display costs.
+  HWND window = CreateWindowExW(0, L"STATIC", L"scenario", WS_POPUP | WS_VISIBLE, 0, 0, 760, 360, nullptr, nullptr,
+                                nullptr, nullptr);
   graphics.backBuffer = OwnedBitmap(CreateCompatibleBitmap(WindowDc(window).Get(), 760, 360));
   graphics.backBufferSize = {760, 360};
   RecordingHost host;
+  PumpMessages();
   for (bool sniper : {false, true}) {
     world.players[0].sniperMode = sniper ? 1 : 0;
     std::vector<double> ms;
@@ -360,8 +383,8 @@ int Run(int argc, char** argv) {
   }
   PrintBreakdown(graphics, world, window, frames);
 
-  HWND miniWindow = CreateWindowExW(0, L"STATIC", L"mini map", WS_POPUP, 760, 0, kMiniMapSide, kMiniMapSide, nullptr,
-                                    nullptr, nullptr, nullptr);
+  HWND miniWindow = CreateWindowExW(0, L"STATIC", L"mini map", WS_POPUP | WS_VISIBLE, 760, 0, kMiniMapSide,
+                                    kMiniMapSide, nullptr, nullptr, nullptr, nullptr);
   graphics.miniMap.buffer = OwnedBitmap(CreateCompatibleBitmap(WindowDc(miniWindow).Get(), kMiniMapSide, kMiniMapSide));
   graphics.miniMap.bufferSize = {kMiniMapSide, kMiniMapSide};
   PrintMiniMapRebuild(graphics, world, miniWindow);
@@ -372,6 +395,9 @@ int Run(int argc, char** argv) {
     world.players[0].barrelAngle = 20;
     RedrawScene(graphics, window, world, {SessionState::kRunning, 0}, host);
     SaveFrame(graphics, folder + "\\grand_crowded.bmp");
+    PanelHost panel(world);
+    RedrawScene(graphics, window, world, {SessionState::kRunning, 0}, panel);
+    SaveFrame(graphics, folder + "\\grand_with_panel.bmp");
     std::printf("saved %s: %s\n", (folder + "\\grand_mini_map.bmp").c_str(),
                 testing::SaveBitmapFile(graphics.miniMap.buffer.Get(), folder + "\\grand_mini_map.bmp") ? "yes"
                                                                                                      : "FAILED");

@@ -26,11 +26,11 @@ void DrawRow(HDC dc, int32_t panelLeft, const PanelRow& row) {
   const int32_t y = PanelRowTop(row.position);
   const int saved = SaveDC(dc);
   SetTextColor(dc, row.colour);
-  const OwnedBrush mark(CreateSolidBrush(TeamColour(row.team)));
-  if (mark) {
-    const Selection selected(dc, mark.Get());
-    Ellipse(dc, panelLeft + kPanelMarkLeft, y, panelLeft + kPanelMarkLeft + kPanelMarkSize, y + kPanelMarkSize);
-  }
+  // The device context's own brush, coloured for the mark: no brush is made
+  // for each row of each frame. The saved state brings the old brush back.
+  SelectObject(dc, GetStockObject(DC_BRUSH));
+  SetDCBrushColor(dc, TeamColour(row.team));
+  Ellipse(dc, panelLeft + kPanelMarkLeft, y, panelLeft + kPanelMarkLeft + kPanelMarkSize, y + kPanelMarkSize);
   TextAt(dc, panelLeft + kPanelTextLeft, y, row.text);
   RestoreDC(dc, saved);
 }

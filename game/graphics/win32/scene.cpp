@@ -49,20 +49,16 @@ void DrawCountDown(HDC dc, int32_t count, int32_t width, int32_t height) {
   SetBkMode(dc, oldMode);
 }
 
-// Every byte of the device rectangle (0, 0, W, H) inside `region` AND 0xAA.
+// Every byte of the device rectangle (0, 0, W, H) inside `region` AND 0xAA:
+// the device context's own brush in that colour, combined with the pixels
+// (destination AND pattern), so no bitmap is made for it each frame.
 void Darken(HDC dc, HRGN region, int32_t width, int32_t height) {
-  const OwnedBrush brush(CreateSolidBrush(kDarkening));
-  if (!brush) return;
-  const MemoryDc memory(dc);
-  if (!memory) return;
-  const OwnedBitmap grey(CreateCompatibleBitmap(dc, width, height));
-  if (!grey) return;
-  const Selection selectedGrey(memory.Get(), grey.Get());
-  RECT r{0, 0, width, height};
-  FillRect(memory.Get(), &r, brush.Get());
+  constexpr DWORD kPatternAnd = 0x00A000C9;  // DPa
   const int saved = SaveDC(dc);
   ExtSelectClipRgn(dc, region, RGN_AND);
-  BitBlt(dc, 0, 0, width, height, memory.Get(), 0, 0, SRCAND);
+  SelectObject(dc, GetStockObject(DC_BRUSH));
+  SetDCBrushColor(dc, kDarkening);
+  PatBlt(dc, 0, 0, width, height, kPatternAnd);
   RestoreDC(dc, saved);
 }
 
