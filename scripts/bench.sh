@@ -1,17 +1,49 @@
 #!/usr/bin/env bash
-# Sets up what is needed, builds the benchmarks and runs them: the tick, the
-# receive path against memcpy, the room load scenario, the sprite turns, the
-# mixer and the lobby server under load natively (optimised), the frame
-# scenario under Wine with the generated data.
-# Each prints what it measured and what it compares with.
+# Sets up what is needed, builds the benchmarks and runs them.
+#
+#   scripts/bench.sh [BEFORE]
+#
+# BEFORE is a source tree of the build before a change (for example a second
+# worktree at main's commit: git worktree add ../before main); its bench/
+# folder is replaced by this tree's, so that both builds are measured by the
+# same scenarios, and it is built beside this one. Then every figure with a
+# goal is measured for this build (and BEFORE's), in interleaved runs
+# (BKM_BENCH_RUNS, default 3), and printed as min / median / max against its
+# goal (bench/compare.py): the 19-bot room with a real BKM.exe host under Wine,
+# a client BKM.exe in a 20-player battle, the normal view's frame, the tank
+# sprites' rebuilds and the world tick. With BEFORE, the frame scenario's
+# pictures of both builds must be the same, byte for byte.
+#
+# Then, for this build only, the benchmarks that compare with a fixed
+# yardstick: the tick, the receive path against memcpy, the room load
+# scenario, the sprite turns, the mixer and the lobby server under load.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+before=${1:-}
+if [ -n "$before" ]; then
+  before=$(cd "$before" && pwd)
+fi
 "$here/setup.sh"
 source "$here/lib/build.sh"
 source "$here/lib/wine-session.sh"
 build_preset native
 build_preset bench
 build_preset windows -DBKM_DATA_DIR="$REPO/build/native/data"
+if [ -n "$before" ]; then
+  after=$REPO
+  rm -rf "$before/bench"
+  cp -R "$after/bench" "$before/bench"
+  REPO=$before
+  build_preset bench
+  build_preset windows -DBKM_DATA_DIR="$after/build/native/data"
+  REPO=$after
+fi
+
+wine_session_start "$REPO/build/windows"
+trap wine_session_stop EXIT
+python3 "$REPO/bench/compare.py" --after "$REPO" ${before:+--before "$before"} --runs "${BKM_BENCH_RUNS:-3}"
+wine_session_stop
+trap - EXIT
 
 bench="$REPO/build/bench/bench"
 "$bench/world/world_tick_bench"
@@ -20,12 +52,3 @@ bench="$REPO/build/bench/bench"
 "$bench/net/room_load_scenario"
 "$bench/sound/sound_mix_bench"
 "$bench/lobby/lobby_load_scenario"
-
-wine_session_start "$REPO/build/windows"
-trap wine_session_stop EXIT
-wine "$REPO/build/windows/bench/graphics/graphics_frame_scenario.exe" "$REPO/build/windows/package/Brakmor"
-wine_session_stop
-trap - EXIT
-
-# The room under load end to end: a BKM.exe host and 19 bkm-bot clients.
-"$REPO/bench/net/bots_scenario.sh"

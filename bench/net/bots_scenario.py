@@ -14,6 +14,11 @@ Figures:
   late ticks      game states later than two Comm after the one before
   lost frames     divided messages that did not add up, and game states
                   that never came against the ticks of the measured time
+  client CPU      with BKM_BOTS_CLIENT=1, the 20th player is a second BKM.exe
+                  that joins by direct entry (18 bots then): its CPU share
+                  of one core, drawing every Interval ms as the host does
+
+The last line, FIGURES {json}, holds the figures for scripts/bench.sh.
 """
 
 import json
@@ -29,7 +34,8 @@ from bkm_e2e import ARTIFACTS, Game, dialog_exists, probe, wait_until, write_map
 
 BOT = os.environ["BKM_BOT"]
 SECONDS = float(os.environ.get("BKM_BOTS_SECONDS", "60"))
-BOTS = 19
+WITH_CLIENT = os.environ.get("BKM_BOTS_CLIENT", "0") == "1"
+BOTS = 18 if WITH_CLIENT else 19
 COMM = 40
 NOA = 5
 # The host's own draw interval (the game's default 33); BKM_BOTS_INTERVAL=500
@@ -65,13 +71,27 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
-def host_pid(game):
+def game_pid(game):
     """The process that runs BKM.exe: the Wine loader becomes it."""
     with open(f"/proc/{game.process.pid}/comm") as f:
         name = f.read().strip()
     if name != "BKM.exe":
         raise SystemExit(f"the game's process is {name!r}, not BKM.exe")
     return game.process.pid
+
+
+def start_client(keep):
+    """A second BKM.exe that joins the host's room by direct entry."""
+    client = Game.in_new_folder(keep, name="bots-client")
+    write_map(client.path("field.mpd"), "field", 1600, 1600, FIELD)
+    with open(client.path("Brakmor.ini"), "wb") as f:
+        f.write(b"[SETTING]\r\nAppInit=1\r\nMap=field.mpd\r\nPlayerName=guest\r\nInterval=%d\r\n" % INTERVAL)
+    client.start()
+    client.wait_title(r"Brakmor - field - IDLE")
+    client.move(240, 330)
+    client.direct_entry("127.0.0.1", "guest")
+    client.wait_title(r"Brakmor - field - Starting\.\.\.")
+    return client
 
 
 def start_time(pid):
@@ -111,19 +131,21 @@ def main():
     keep = Keep()
     folder_game = Game.in_new_folder(keep, name="bots-host")
     try:
-        run(folder_game)
+        run(folder_game, keep)
     finally:
         keep.close()
 
 
-def run(game):
+def run(game, keep):
     write_map(game.path("field.mpd"), "field", 1600, 1600, FIELD)
     with open(game.path("Brakmor.ini"), "wb") as f:
         f.write(b"[SETTING]\r\nAppInit=1\r\nMap=field.mpd\r\nPlayerName=host\r\nHP=99\r\nNOA=%d\r\nComm=%d\r\n"
                 b"Interval=%d\r\n" % (NOA, COMM, INTERVAL))
     game.start()
     game.wait_title(r"Brakmor - field - IDLE")
+    game.move(0, 0)
     game.create_room("field")
+    client = start_client(keep) if WITH_CLIENT else None
 
     os.makedirs(ARTIFACTS, exist_ok=True)
     report = os.path.join(ARTIFACTS, "bots.jsonl")
@@ -143,19 +165,26 @@ def run(game):
             time.sleep(0.1)
         game.wait_title(r"Brakmor - field - Running")
 
-        host, server = host_pid(game), wineserver_pid()
+        if client:
+            client.wait_title(r"Brakmor - field - Running")
+        host, server = game_pid(game), wineserver_pid()
+        guest = game_pid(client) if client else None
         host_before = cpu_seconds(host)
         server_before = cpu_seconds(server) if server else 0
+        guest_before = cpu_seconds(guest) if guest else 0
         started = time.monotonic()
         time.sleep(SECONDS)
         measured = time.monotonic() - started
         host_cpu = (cpu_seconds(host) - host_before) / measured
         server_cpu = ((cpu_seconds(server) - server_before) / measured) if server else float("nan")
+        guest_cpu = ((cpu_seconds(guest) - guest_before) / measured) if guest else float("nan")
         still_running = game.title() == "Brakmor - field - Running"
         game.command(ID_END_BATTLE)
         game.wait_title(r"Brakmor - field - Game result")
         time.sleep(1)
         game.close()
+        if client:
+            client.close()
         bots.wait(20)
     finally:
         if bots.poll() is None:
@@ -190,6 +219,14 @@ def run(game):
           f"{max(f['longest_gap_ms'] for f in entered):.1f} ms")
     print(f"lost frames: {errors} divided messages that did not add up; game states received "
           f"{sum(states)} against {sum(round(e) for e in expected_states)} ticks (missing {sum(missing)})")
+    if client:
+        print(f"client CPU: {guest_cpu * 100:.1f} % of one core (the second BKM.exe, drawing every {INTERVAL} ms)")
+    print("FIGURES " + json.dumps({
+        "bots": len(entered), "still_running": still_running, "host_cpu": host_cpu * 100,
+        "server_cpu": server_cpu * 100, "client_cpu": guest_cpu * 100 if client else None,
+        "wire_ratio": statistics.median(rates) / (wire * per_second), "late_ticks": late,
+        "longest_gap_ms": max(f["longest_gap_ms"] for f in entered), "protocol_errors": errors,
+        "missing_states": sum(missing)}))
 
 
 if __name__ == "__main__":

@@ -94,6 +94,13 @@ World FullRoom(int objects) {
   return w;
 }
 
+// The tick's kept object scan is dropped, so the next tick makes it afresh (a
+// build that keeps none makes it every tick anyway).
+template <typename W>
+void ForgetObjectScan(W& w) {
+  if constexpr (requires { w.objectScan.reset(); }) w.objectScan.reset();
+}
+
 // With `firstTick` every tick is the first on its map: the tick's object scan
 // is made afresh, as at a battle's first tick.
 void RunTicks(benchmark::State& state, bool firstTick) {
@@ -108,10 +115,7 @@ void RunTicks(benchmark::State& state, bool firstTick) {
     w.players = players;
     w.shots.slots = shots;
     for (Player& p : w.players) p.controls = control::kForward | control::kBodyLeft | control::kFire;
-    // (A build without a kept scan makes it afresh every tick anyway.)
-    if constexpr (requires { w.objectScan.reset(); }) {
-      if (firstTick) w.objectScan.reset();
-    }
+    if (firstTick) ForgetObjectScan(w);
     auto start = std::chrono::steady_clock::now();
     RunTick(w, events, hostKeys);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
