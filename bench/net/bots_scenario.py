@@ -116,6 +116,28 @@ def wineserver_pid():
     return max(servers)[1] if servers else None
 
 
+def thread_seconds(pid):
+    """Each thread's user and system time, by thread id, with its name."""
+    threads = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                text = f.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        threads[tid] = (name, (int(fields[11]) + int(fields[12])) / CLOCK_TICKS)
+    return threads
+
+
+def thread_shares(before, after, measured):
+    """The threads that ran, dearest first, as (name, tid, share of a core)."""
+    shares = [(name, tid, (seconds - before.get(tid, (name, 0))[1]) / measured)
+              for tid, (name, seconds) in after.items()]
+    return sorted((s for s in shares if s[2] > 0), key=lambda s: -s[2])
+
+
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(math.ceil(share * len(ordered))) - 1)]
@@ -170,12 +192,22 @@ def run(game, keep):
         host, server = game_pid(game), wineserver_pid()
         guest = game_pid(client) if client else None
         host_before = cpu_seconds(host)
+        host_threads_before = thread_seconds(host)
         server_before = cpu_seconds(server) if server else 0
         guest_before = cpu_seconds(guest) if guest else 0
+        # BKM_BOTS_PERF=FILE: a perf profile of the host over the measured time.
+        profile = None
+        if os.environ.get("BKM_BOTS_PERF"):
+            profile = subprocess.Popen(["perf", "record", "-q", "-e", "cpu-clock", "-g", "-p", str(host), "-o",
+                                        os.environ["BKM_BOTS_PERF"], "--", "sleep", str(SECONDS)],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         started = time.monotonic()
         time.sleep(SECONDS)
         measured = time.monotonic() - started
+        if profile:
+            profile.wait(30)
         host_cpu = (cpu_seconds(host) - host_before) / measured
+        host_threads = thread_shares(host_threads_before, thread_seconds(host), measured)
         server_cpu = ((cpu_seconds(server) - server_before) / measured) if server else float("nan")
         guest_cpu = ((cpu_seconds(guest) - guest_before) / measured) if guest else float("nan")
         still_running = game.title() == "Brakmor - field - Running"
@@ -208,6 +240,7 @@ def run(game, keep):
     print(f"bots entered: {len(entered)} of {BOTS}; battle still running after {measured:.1f} s: {still_running}")
     print(f"host CPU: {host_cpu * 100:.1f} % of one core (BKM.exe, drawing every {INTERVAL} ms), "
           f"Wine server {server_cpu * 100:.1f} %")
+    print("host threads: " + ", ".join(f"{name} ({tid}) {share * 100:.1f} %" for name, tid, share in host_threads))
     print(f"game state: n = {tanks} tanks, s = {shells} shells: body 8 + 36n + 32s = {body} bytes, "
           f"{wire} bytes on the wire a tick")
     print(f"bytes/s per client: median {statistics.median(rates):.0f}, min {min(rates):.0f}, max {max(rates):.0f}; "

@@ -31,6 +31,10 @@
 #include "game/graphics/win32/testing/recording_scene_host.h"
 #include "game/world/player_list.h"
 #include "game/world/shot_table.h"
+#if __has_include("game/graphics/win32/frame_bitmap.h")
+#include "game/graphics/win32/frame_bitmap.h"
+#define BKM_HAS_FRAME_BITMAP 1
+#endif
 
 namespace bkm {
 namespace {
@@ -47,6 +51,17 @@ constexpr int kPlayers = 20;
 constexpr int kShells = 200;
 
 using testing::RecordingHost;
+
+// The buffers as the game makes them (a build before frame bitmaps made
+// device bitmaps).
+OwnedBitmap BufferLike(HWND window, int32_t width, int32_t height) {
+  const WindowDc dc(window);
+#ifdef BKM_HAS_FRAME_BITMAP
+  return CreateFrameBitmap(dc.Get(), width, height);
+#else
+  return OwnedBitmap(CreateCompatibleBitmap(dc.Get(), width, height));
+#endif
+}
 
 double NowMs() {
   static LARGE_INTEGER frequency = [] {
@@ -135,6 +150,13 @@ void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
   time("present (blit to the window)", [&] {
     BitBlt(windowDc.Get(), 0, 0, 760, 360, dc, 0, 0, SRCCOPY);
   });
+  // What the steps around the drawing cost: each frame takes the window's
+  // device context and a memory context for the back buffer twice (the
+  // scene, then the present), and the mini map's repaint once more.
+  time("GetDC and ReleaseDC of the window", [&] { const WindowDc again(window); });
+  const OwnedBitmap like(CreateCompatibleBitmap(windowDc.Get(), 760, 360));
+  time("a memory DC holding a device bitmap", [&] { const SelectedBitmap again(windowDc.Get(), like.Get()); });
+  time("InvalidateRect of a window", [&] { InvalidateRect(window, nullptr, FALSE); });
 }
 
 // The windows are shown and painted before a frame is timed.
@@ -361,7 +383,7 @@ int Run(int argc, char** argv) {
   // display costs.
   HWND window = CreateWindowExW(0, L"STATIC", L"scenario", WS_POPUP | WS_VISIBLE, 0, 0, 760, 360, nullptr, nullptr,
                                 nullptr, nullptr);
-  graphics.backBuffer = OwnedBitmap(CreateCompatibleBitmap(WindowDc(window).Get(), 760, 360));
+  graphics.backBuffer = BufferLike(window, 760, 360);
   graphics.backBufferSize = {760, 360};
   RecordingHost host;
   PumpMessages();
@@ -385,7 +407,7 @@ int Run(int argc, char** argv) {
 
   HWND miniWindow = CreateWindowExW(0, L"STATIC", L"mini map", WS_POPUP | WS_VISIBLE, 760, 0, kMiniMapSide,
                                     kMiniMapSide, nullptr, nullptr, nullptr, nullptr);
-  graphics.miniMap.buffer = OwnedBitmap(CreateCompatibleBitmap(WindowDc(miniWindow).Get(), kMiniMapSide, kMiniMapSide));
+  graphics.miniMap.buffer = BufferLike(miniWindow, kMiniMapSide, kMiniMapSide);
   graphics.miniMap.bufferSize = {kMiniMapSide, kMiniMapSide};
   PrintMiniMapRebuild(graphics, world, miniWindow);
   PrintFrameWithPanelAndMiniMap(graphics, world, window, miniWindow, frames);

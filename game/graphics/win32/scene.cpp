@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/win32/wide_text.h"
+#include "game/graphics/win32/frame_bitmap.h"
 
 namespace bkm {
 
@@ -180,7 +181,7 @@ void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth
   const WindowDc windowDc(view.window);
   const char* failure = "ウィンドウのＤＣを取得";
   if (windowDc) {
-    g.backBuffer = OwnedBitmap(CreateCompatibleBitmap(windowDc.Get(), client.right, client.bottom));
+    g.backBuffer = CreateFrameBitmap(windowDc.Get(), client.right, client.bottom);
     failure = g.backBuffer ? PaintTitleScreen(windowDc.Get(), g.backBuffer.Get(), view, client) : "バックバッファ作成";
   }
   if (failure != nullptr) {
