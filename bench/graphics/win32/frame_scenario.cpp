@@ -206,6 +206,9 @@ void PrintFrameWithPanelAndMiniMap(GraphicsState& g, World& world, HWND window, 
   for (int f = 0; f < frames; ++f) {
     world.players[0].barrelAngle = static_cast<int16_t>(f % 360);
     for (Shot& s : world.shots.slots) s.x += (f % 2 == 0) ? 1 : -1;
+    // A mark between frames for a trace of the calls a frame makes
+    // (WINEDEBUG=+relay), outside the time measured.
+    OutputDebugStringA("bkm frame\n");
     const double start = NowMs();
     RedrawScene(g, window, world, {SessionState::kRunning, 0}, host);
     const double mini = NowMs();
