@@ -206,9 +206,10 @@ void PrintFrameWithPanelAndMiniMap(GraphicsState& g, World& world, HWND window, 
   for (int f = 0; f < frames; ++f) {
     world.players[0].barrelAngle = static_cast<int16_t>(f % 360);
     for (Shot& s : world.shots.slots) s.x += (f % 2 == 0) ? 1 : -1;
-    // A mark between frames for a trace of the calls a frame makes
-    // (WINEDEBUG=+relay), outside the time measured.
-    OutputDebugStringA("bkm frame\n");
+    // A mark between frames for a trace of the calls a frame makes, outside
+    // the time measured: a look for a file that is not there shows in a trace
+    // of the Win32 calls (WINEDEBUG=+relay) and of the system calls (strace).
+    GetFileAttributesW(L"bkm-frame-mark");
     const double start = NowMs();
     RedrawScene(g, window, world, {SessionState::kRunning, 0}, host);
     const double mini = NowMs();
@@ -423,6 +424,10 @@ int Run(int argc, char** argv) {
     PanelHost panel(world);
     RedrawScene(graphics, window, world, {SessionState::kRunning, 0}, panel);
     SaveFrame(graphics, folder + "\\grand_with_panel.bmp");
+    world.players[0].sniperMode = 1;
+    RedrawScene(graphics, window, world, {SessionState::kRunning, 0}, panel);
+    SaveFrame(graphics, folder + "\\grand_sniper_with_panel.bmp");
+    world.players[0].sniperMode = 0;
     std::printf("saved %s: %s\n", (folder + "\\grand_mini_map.bmp").c_str(),
                 testing::SaveBitmapFile(graphics.miniMap.buffer.Get(), folder + "\\grand_mini_map.bmp") ? "yes"
                                                                                                      : "FAILED");

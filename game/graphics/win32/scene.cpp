@@ -29,6 +29,24 @@ struct BackBufferDc {
   SelectedBitmap buffer;  // released before the window's context
 };
 
+// The clip region of a device context, put back as it was when this ends.
+// (Saving and restoring the whole context would select its font again on
+// every restore, which Wine pays for with a look-up of the X resources.)
+class ClipKept {
+ public:
+  explicit ClipKept(HDC dc) : dc_(dc), saved_(CreateRectRgn(0, 0, 0, 0)) {
+    had_ = saved_ && GetClipRgn(dc_, saved_.Get()) == 1;
+  }
+  ~ClipKept() { SelectClipRgn(dc_, had_ ? saved_.Get() : nullptr); }
+  ClipKept(const ClipKept&) = delete;
+  ClipKept& operator=(const ClipKept&) = delete;
+
+ private:
+  HDC dc_;
+  OwnedRegion saved_;
+  bool had_ = false;
+};
+
 void FillBlack(HDC dc, int32_t width, int32_t height) {
   RECT r{0, 0, width, height};
   FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -55,12 +73,13 @@ void DrawCountDown(HDC dc, int32_t count, int32_t width, int32_t height) {
 // (destination AND pattern), so no bitmap is made for it each frame.
 void Darken(HDC dc, HRGN region, int32_t width, int32_t height) {
   constexpr DWORD kPatternAnd = 0x00A000C9;  // DPa
-  const int saved = SaveDC(dc);
+  const ClipKept clip(dc);
   ExtSelectClipRgn(dc, region, RGN_AND);
-  SelectObject(dc, GetStockObject(DC_BRUSH));
-  SetDCBrushColor(dc, kDarkening);
+  const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+  const COLORREF oldColour = SetDCBrushColor(dc, kDarkening);
   PatBlt(dc, 0, 0, width, height, kPatternAnd);
-  RestoreDC(dc, saved);
+  SetDCBrushColor(dc, oldColour);
+  SelectObject(dc, oldBrush);
 }
 
 void DrawLineOfFire(HDC dc, const LineOfFire& line) {
@@ -86,11 +105,12 @@ void DrawLayers(HDC dc, const Rect& area, HRGN visible, GraphicsState& g, const 
                    pictures[kSurroundings].picture.Get());
   }
   DrawMapObjects(dc, area, world.map, pictures, false, false);
-  const int saved = SaveDC(dc);
-  if (visible != nullptr) ExtSelectClipRgn(dc, visible, RGN_AND);
-  DrawTanks(dc, area, world.players, g.tanks);
-  DrawShots(dc, area, world.shots, pictures);
-  RestoreDC(dc, saved);
+  {
+    const ClipKept clip(dc);
+    if (visible != nullptr) ExtSelectClipRgn(dc, visible, RGN_AND);
+    DrawTanks(dc, area, world.players, g.tanks);
+    DrawShots(dc, area, world.shots, pictures);
+  }
   DrawMapObjects(dc, area, world.map, pictures, true, false);
 }
 
@@ -102,11 +122,10 @@ void DrawNormalView(HDC dc, GraphicsState& g, const World& world, const Player& 
   const OwnedRegion hidden = PolygonRegion(cone.hidden);
   if (!hidden) return;
   // Tiles and pictures at the view's edge stay out of the panel beside it.
-  const int saved = SaveDC(dc);
+  const ClipKept clip(dc);
   IntersectClipRect(dc, 0, 0, w, h);
   DrawLayers(dc, area, visible.Get(), g, world);
   Darken(dc, hidden.Get(), w, h);
-  RestoreDC(dc, saved);
 }
 
 void DrawSniperView(HDC dc, GraphicsState& g, const World& world, const Player& camera, int32_t w, int32_t h) {
@@ -190,22 +209,33 @@ void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth
   }
 }
 
+namespace {
+
+// The panel into the back buffer, and the whole buffer to the window.
+void Present(const GraphicsState& g, const BackBufferDc& dc, SceneHost& host) {
+  host.DrawHud(dc.buffer.Dc());
+  BitBlt(dc.windowDc.Get(), 0, 0, g.backBufferSize.cx, g.backBufferSize.cy, dc.buffer.Dc(), 0, 0, SRCCOPY);
+}
+
+}  // namespace
+
+// The frame is presented through the contexts it was drawn with, as
+// PresentFrame would with contexts of its own.
 void RedrawScene(GraphicsState& g, HWND window, const World& world, const Session& session, SceneHost& host) {
   {
     const BackBufferDc dc(window, g.backBuffer.Get());
     if (!dc.Ok()) return;
     FillBlack(dc.buffer.Dc(), g.backBufferSize.cx, g.backBufferSize.cy);
     DrawScene(dc.buffer.Dc(), g, world, session, host);
+    Present(g, dc, host);
   }
-  PresentFrame(g, window, host);
   host.InvalidateMiniMap();
 }
 
 void PresentFrame(GraphicsState& g, HWND window, SceneHost& host) {
   const BackBufferDc dc(window, g.backBuffer.Get());
   if (!dc.Ok()) return;
-  host.DrawHud(dc.buffer.Dc());
-  BitBlt(dc.windowDc.Get(), 0, 0, g.backBufferSize.cx, g.backBufferSize.cy, dc.buffer.Dc(), 0, 0, SRCCOPY);
+  Present(g, dc, host);
 }
 
 void DrawScene(HDC dc, GraphicsState& g, const World& world, const Session& session, SceneHost& host) {
