@@ -12,7 +12,8 @@
 # goal (bench/compare.py): the 19-bot room with a real BKM.exe host under Wine,
 # a client BKM.exe in a 20-player battle, the normal view's frame, the tank
 # sprites' rebuilds and the world tick. With BEFORE, the frame scenario's
-# pictures of both builds must be the same, byte for byte.
+# pictures of both builds must be the same, byte for byte. Then what one frame
+# asks of Wine, for each build (bench/graphics/frame_trace.py).
 #
 # Then, for this build only, the benchmarks that compare with a fixed
 # yardstick: the tick, the receive path against memcpy, the room load
@@ -42,6 +43,11 @@ fi
 wine_session_start "$REPO/build/windows"
 trap wine_session_stop EXIT
 python3 "$REPO/bench/compare.py" --after "$REPO" ${before:+--before "$before"} --runs "${BKM_BENCH_RUNS:-3}"
+# What a frame asks of Wine: its calls, objects and system calls, counted.
+for tree in "$REPO" ${before:+"$before"}; do
+  echo "== one frame under Wine, $tree"
+  python3 "$REPO/bench/graphics/frame_trace.py" "$tree/build/windows"
+done
 wine_session_stop
 trap - EXIT
 

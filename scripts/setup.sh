@@ -12,6 +12,7 @@ packages=(
   pulseaudio pulseaudio-utils
   python3 iproute2
   x11vnc novnc websockify unzip
+  strace
 )
 
 as_root() {
