@@ -21,6 +21,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/win32/gdi_owners.h"
@@ -119,6 +120,18 @@ void FillBattle(World& world) {
   }
 }
 
+// The floor and surroundings as the scene draws them: the tiled copies it
+// keeps, where the build keeps them and has made them.
+template <typename G>
+std::pair<HBITMAP, HBITMAP> BackgroundAsDrawn(const G& g) {
+  const PictureList& p = g.objectPictures;
+  if constexpr (requires { g.backgroundTiles.floor; }) {
+    if (g.backgroundTiles.floor && g.backgroundTiles.outside)
+      return {g.backgroundTiles.floor.Get(), g.backgroundTiles.outside.Get()};
+  }
+  return {p[0].picture.Get(), p[1].picture.Get()};
+}
+
 // Where the time of a normal-view frame goes, layer by layer, drawn into the
 // back buffer without the vision cone's clip.
 void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
@@ -139,9 +152,8 @@ void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
     RECT all{0, 0, 760, 360};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   });
-  time("background", [&] {
-    DrawBackground(dc, area, world.map.width, world.map.height, p[0].picture.Get(), p[1].picture.Get());
-  });
+  const auto [floor, outside] = BackgroundAsDrawn(g);
+  time("background", [&] { DrawBackground(dc, area, world.map.width, world.map.height, floor, outside); });
   time("map objects, back layer", [&] { DrawMapObjects(dc, area, world.map, p, false, false); });
   time("map objects, front layer", [&] { DrawMapObjects(dc, area, world.map, p, true, false); });
   time("tanks", [&] { DrawTanks(dc, area, world.players, g.tanks); });

@@ -1,6 +1,7 @@
 #include "game/graphics/win32/scene.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "common/win32/wide_text.h"
 #include "game/graphics/win32/frame_bitmap.h"
@@ -96,13 +97,45 @@ OwnedRegion PolygonRegion(const std::array<Point, 5>& points) {
   return OwnedRegion(CreatePolygonRgn(p, 5, WINDING));
 }
 
+// Copies of a tile side by side across at least this many pixels each way.
+constexpr int32_t kTiledSide = 512;
+
+// `picture` repeated whole in a bitmap like those `dc` draws into; none when
+// it cannot be made (the picture itself is tiled then).
+OwnedBitmap Tiled(HDC dc, HBITMAP picture) {
+  const SIZE tile = BitmapSize(picture);
+  if (tile.cx <= 0 || tile.cy <= 0) return {};
+  const int32_t across = (kTiledSide + tile.cx - 1) / tile.cx, down = (kTiledSide + tile.cy - 1) / tile.cy;
+  OwnedBitmap tiled = CreateFrameBitmap(dc, tile.cx * across, tile.cy * down);
+  const SelectedBitmap target(dc, tiled.Get());
+  const SelectedBitmap source(dc, picture);
+  if (!target || !source) return {};
+  for (int32_t j = 0; j < down; ++j)
+    for (int32_t i = 0; i < across; ++i)
+      BitBlt(target.Dc(), i * tile.cx, j * tile.cy, tile.cx, tile.cy, source.Dc(), 0, 0, SRCCOPY);
+  return tiled;
+}
+
+// The background's tiles for the floor and surroundings pictures, made on
+// their first frame; the pictures themselves when the copies cannot be made.
+std::pair<HBITMAP, HBITMAP> BackgroundPictures(HDC dc, BackgroundTiles& tiles, HBITMAP floor, HBITMAP outside) {
+  if (tiles.floorSource != floor || tiles.outsideSource != outside) {
+    tiles.floor = Tiled(dc, floor);
+    tiles.outside = outside ? Tiled(dc, outside) : OwnedBitmap();
+    tiles.floorSource = floor;
+    tiles.outsideSource = outside;
+  }
+  return {tiles.floor ? tiles.floor.Get() : floor, tiles.outside ? tiles.outside.Get() : outside};
+}
+
 // The layers of one frame over `area`; `visible` (normal view only) limits
 // tanks and shells to the vision cone.
 void DrawLayers(HDC dc, const Rect& area, HRGN visible, GraphicsState& g, const World& world) {
   const PictureList& pictures = g.objectPictures;
   if (pictures.size() >= 2) {
-    DrawBackground(dc, area, world.map.width, world.map.height, pictures[kFloor].picture.Get(),
-                   pictures[kSurroundings].picture.Get());
+    const auto [floor, outside] = BackgroundPictures(dc, g.backgroundTiles, pictures[kFloor].picture.Get(),
+                                                     pictures[kSurroundings].picture.Get());
+    DrawBackground(dc, area, world.map.width, world.map.height, floor, outside);
   }
   DrawMapObjects(dc, area, world.map, pictures, false, false);
   {
@@ -180,6 +213,7 @@ void ReleaseGraphics(GraphicsState& g) {
   g.backBufferSize = {0, 0};
   g.miniMap.image.Reset();
   g.miniMap.buffer.Reset();
+  g.backgroundTiles = {};
 }
 
 void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth, int32_t viewHeight, bool centre) {

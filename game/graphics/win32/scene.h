@@ -20,6 +20,14 @@ namespace bkm {
 
 constexpr Colour kDarkening = 0xAAAAAA;  // each colour byte of the hidden part AND 0xAA
 
+// The floor and the surroundings laid out several times in a row and a
+// column: the background of a view is then a few blits instead of a blit for
+// every tile, the pixels the same (each copy starts on the picture's grid).
+struct BackgroundTiles {
+  HBITMAP floorSource = nullptr, outsideSource = nullptr;  // made from these
+  OwnedBitmap floor, outside;
+};
+
 // Everything the game draws with that outlives one drawing step. The shell
 // holds one; each member owns what it holds, so it is all released with it.
 struct GraphicsState {
@@ -31,6 +39,7 @@ struct GraphicsState {
   OwnedBitmap backBuffer;
   SIZE backBufferSize{0, 0};
   MiniMapState miniMap;
+  BackgroundTiles backgroundTiles;
 };
 
 // Releases the pictures, the sprites' frames and the back buffer now (at
