@@ -31,6 +31,14 @@ def scenario(build, frames):
             os.path.join(build, "package/Brakmor"), str(frames)]
 
 
+def per_frame(spans):
+    """The frames (two spans each) and the counts of all of them together."""
+    total = collections.Counter()
+    for span in spans:
+        total.update(span)
+    return len(spans) / 2, total
+
+
 def frames_of(lines, entry):
     """Counters of the entries between marks, the first few frames left out."""
     frames, current = [], None
@@ -59,11 +67,7 @@ def relay(build, folder):
 
     with open(log, errors="replace") as f:
         # The mark shows in the call and in its return: a frame is two spans.
-        spans = frames_of(f, entry)
-    n = len(spans) / 2
-    total = collections.Counter()
-    for span in spans:
-        total.update(span)
+        n, total = per_frame(frames_of(f, entry))
     libraries = collections.Counter()
     for name, count in total.items():
         libraries[name.split(".")[0]] += count
@@ -92,11 +96,7 @@ def system_calls(build, folder):
 
     with open(log, errors="replace") as f:
         # Each mark is looked for twice, a few calls apart: a frame is two spans.
-        spans = frames_of(f, entry)
-    n = len(spans) / 2
-    total = collections.Counter()
-    for span in spans:
-        total.update(span)
+        n, total = per_frame(frames_of(f, entry))
     print(f"system calls a frame ({n:.0f} frames): " + ", ".join(f"{k} {v / n:.0f}" for k, v in total.most_common()))
     print(f"  X resource look-ups a frame (uname, one each): {total['uname'] / n:.0f}; "
           f"Wine server requests (write): {total['write'] / n:.0f}; X requests sent (writev): {total['writev'] / n:.0f}")

@@ -2,11 +2,7 @@
 
 namespace bkm {
 
-OwnedBitmap CreateFrameBitmap(HDC like, int32_t width, int32_t height) {
-  if (like == nullptr) return {};
-  if (GetDeviceCaps(like, BITSPIXEL) != 32 || GetDeviceCaps(like, PLANES) != 1) {
-    return OwnedBitmap(CreateCompatibleBitmap(like, width, height));
-  }
+OwnedBitmap CreateTrueColourBitmap(int32_t width, int32_t height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -15,7 +11,15 @@ OwnedBitmap CreateFrameBitmap(HDC like, int32_t width, int32_t height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  return OwnedBitmap(CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  return OwnedBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+}
+
+OwnedBitmap CreateFrameBitmap(HDC like, int32_t width, int32_t height) {
+  if (like == nullptr) return {};
+  if (GetDeviceCaps(like, BITSPIXEL) != 32 || GetDeviceCaps(like, PLANES) != 1) {
+    return OwnedBitmap(CreateCompatibleBitmap(like, width, height));
+  }
+  return CreateTrueColourBitmap(width, height);
 }
 
 }  // namespace bkm
