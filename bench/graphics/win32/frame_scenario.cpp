@@ -132,6 +132,17 @@ std::pair<HBITMAP, HBITMAP> BackgroundAsDrawn(const G& g) {
   return {p[0].picture.Get(), p[1].picture.Get()};
 }
 
+// A layer of map objects as the scene draws it: with the copies of tiled
+// pictures it keeps, where the build keeps them.
+template <typename G>
+void DrawObjectsAsDrawn(HDC dc, const Rect& area, const G& g, const World& world, bool front) {
+  if constexpr (requires { g.tiledObjects.copies; }) {
+    DrawMapObjects(dc, area, world.map, g.objectPictures, front, false, &g.tiledObjects.copies);
+  } else {
+    DrawMapObjects(dc, area, world.map, g.objectPictures, front, false);
+  }
+}
+
 // Where the time of a normal-view frame goes, layer by layer, drawn into the
 // back buffer without the vision cone's clip.
 void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
@@ -154,8 +165,8 @@ void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
   });
   const auto [floor, outside] = BackgroundAsDrawn(g);
   time("background", [&] { DrawBackground(dc, area, world.map.width, world.map.height, floor, outside); });
-  time("map objects, back layer", [&] { DrawMapObjects(dc, area, world.map, p, false, false); });
-  time("map objects, front layer", [&] { DrawMapObjects(dc, area, world.map, p, true, false); });
+  time("map objects, back layer", [&] { DrawObjectsAsDrawn(dc, area, g, world, false); });
+  time("map objects, front layer", [&] { DrawObjectsAsDrawn(dc, area, g, world, true); });
   time("tanks", [&] { DrawTanks(dc, area, world.players, g.tanks); });
   time("shells", [&] { DrawShots(dc, area, world.shots, p); });
   time("panel (DrawHud)", [&] { DrawHud(dc, world, SessionState::kRunning); });

@@ -97,15 +97,17 @@ OwnedRegion PolygonRegion(const std::array<Point, 5>& points) {
   return OwnedRegion(CreatePolygonRgn(p, 5, WINDING));
 }
 
-// Copies of a tile side by side across at least this many pixels each way.
-constexpr int32_t kTiledSide = 512;
+// Copies of a tile side by side across at least this many pixels each way:
+// the background fills whole views, tiled objects are smaller and more.
+constexpr int32_t kBackgroundTiledSide = 512;
+constexpr int32_t kObjectTiledSide = 256;
 
 // `picture` repeated whole in a bitmap like those `dc` draws into; none when
 // it cannot be made (the picture itself is tiled then).
-OwnedBitmap Tiled(HDC dc, HBITMAP picture) {
+OwnedBitmap Tiled(HDC dc, HBITMAP picture, int32_t side) {
   const SIZE tile = BitmapSize(picture);
   if (tile.cx <= 0 || tile.cy <= 0) return {};
-  const int32_t across = (kTiledSide + tile.cx - 1) / tile.cx, down = (kTiledSide + tile.cy - 1) / tile.cy;
+  const int32_t across = (side + tile.cx - 1) / tile.cx, down = (side + tile.cy - 1) / tile.cy;
   OwnedBitmap tiled = CreateFrameBitmap(dc, tile.cx * across, tile.cy * down);
   const SelectedBitmap target(dc, tiled.Get());
   const SelectedBitmap source(dc, picture);
@@ -120,12 +122,37 @@ OwnedBitmap Tiled(HDC dc, HBITMAP picture) {
 // their first frame; the pictures themselves when the copies cannot be made.
 std::pair<HBITMAP, HBITMAP> BackgroundPictures(HDC dc, BackgroundTiles& tiles, HBITMAP floor, HBITMAP outside) {
   if (tiles.floorSource != floor || tiles.outsideSource != outside) {
-    tiles.floor = Tiled(dc, floor);
-    tiles.outside = outside ? Tiled(dc, outside) : OwnedBitmap();
+    tiles.floor = Tiled(dc, floor, kBackgroundTiledSide);
+    tiles.outside = outside ? Tiled(dc, outside, kBackgroundTiledSide) : OwnedBitmap();
     tiles.floorSource = floor;
     tiles.outsideSource = outside;
   }
   return {tiles.floor ? tiles.floor.Get() : floor, tiles.outside ? tiles.outside.Get() : outside};
+}
+
+// Copies for the pictures of the map's tiled objects that have none yet; a
+// picture whose mask differs from it in size gets none.
+const PictureList& TiledObjectPictures(HDC dc, TiledObjectCopies& t, const MapData& map,
+                                       const PictureList& pictures) {
+  if (t.copies.size() != pictures.size()) {
+    t.copies.clear();
+    t.copies.resize(pictures.size());
+    t.sources.assign(pictures.size(), nullptr);
+  }
+  for (const MapObject& o : map.objects) {
+    const size_t k = o.PictureNumber();
+    if (!o.Tiled() || k >= pictures.size() || t.sources[k] == pictures[k].picture.Get()) continue;
+    const PicturePair& source = pictures[k];
+    t.sources[k] = source.picture.Get();
+    PicturePair copy{Tiled(dc, source.picture.Get(), kObjectTiledSide), {}};
+    if (copy.picture && source.mask) {
+      const SIZE p = BitmapSize(source.picture.Get()), m = BitmapSize(source.mask.Get());
+      if (p.cx == m.cx && p.cy == m.cy) copy.mask = Tiled(dc, source.mask.Get(), kObjectTiledSide);
+      if (!copy.mask) copy.picture.Reset();
+    }
+    t.copies[k] = std::move(copy);
+  }
+  return t.copies;
 }
 
 // The layers of one frame over `area`; `visible` (normal view only) limits
@@ -137,14 +164,15 @@ void DrawLayers(HDC dc, const Rect& area, HRGN visible, GraphicsState& g, const 
                                                      pictures[kSurroundings].picture.Get());
     DrawBackground(dc, area, world.map.width, world.map.height, floor, outside);
   }
-  DrawMapObjects(dc, area, world.map, pictures, false, false);
+  const PictureList& tiled = TiledObjectPictures(dc, g.tiledObjects, world.map, pictures);
+  DrawMapObjects(dc, area, world.map, pictures, false, false, &tiled);
   {
     const ClipKept clip(dc);
     if (visible != nullptr) ExtSelectClipRgn(dc, visible, RGN_AND);
     DrawTanks(dc, area, world.players, g.tanks);
     DrawShots(dc, area, world.shots, pictures);
   }
-  DrawMapObjects(dc, area, world.map, pictures, true, false);
+  DrawMapObjects(dc, area, world.map, pictures, true, false, &tiled);
 }
 
 void DrawNormalView(HDC dc, GraphicsState& g, const World& world, const Player& camera, int32_t w, int32_t h) {
@@ -214,6 +242,7 @@ void ReleaseGraphics(GraphicsState& g) {
   g.miniMap.image.Reset();
   g.miniMap.buffer.Reset();
   g.backgroundTiles = {};
+  g.tiledObjects = {};
 }
 
 void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth, int32_t viewHeight, bool centre) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "common/win32/gdi_owners.h"
 #include "common/win32/pictures.h"
@@ -28,6 +29,13 @@ struct BackgroundTiles {
   OwnedBitmap floor, outside;
 };
 
+// The same for the object pictures that tiled objects of the map use, made
+// as the objects first need them; entry k stands for object picture k.
+struct TiledObjectCopies {
+  std::vector<HBITMAP> sources;  // entry k made (or tried) from this picture
+  PictureList copies;
+};
+
 // Everything the game draws with that outlives one drawing step. The shell
 // holds one; each member owns what it holds, so it is all released with it.
 struct GraphicsState {
@@ -40,6 +48,7 @@ struct GraphicsState {
   SIZE backBufferSize{0, 0};
   MiniMapState miniMap;
   BackgroundTiles backgroundTiles;
+  TiledObjectCopies tiledObjects;
 };
 
 // Releases the pictures, the sprites' frames and the back buffer now (at
