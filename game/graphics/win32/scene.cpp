@@ -108,6 +108,7 @@ OwnedBitmap Tiled(HDC dc, HBITMAP picture, int32_t side) {
   const SIZE tile = BitmapSize(picture);
   if (tile.cx <= 0 || tile.cy <= 0) return {};
   const int32_t across = (side + tile.cx - 1) / tile.cx, down = (side + tile.cy - 1) / tile.cy;
+  if (across == 1 && down == 1) return {};  // as large already: nothing to gain
   OwnedBitmap tiled = CreateFrameBitmap(dc, tile.cx * across, tile.cy * down);
   const SelectedBitmap target(dc, tiled.Get());
   const SelectedBitmap source(dc, picture);
