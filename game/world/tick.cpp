@@ -45,7 +45,7 @@ int16_t Turned(int16_t angle, ControlState c, ControlState left, ControlState ri
 
 class Tick {
  public:
-  Tick(World& world, WorldEvents& events) : w_(world), events_(events), objects_(ScanOf(world)) {}
+  Tick(World& world, WorldEvents& events) : w_(world), events_(events), scan_(ScanOf(world)), objects_(*scan_) {}
 
   void Run() {
     ExplodeDestroyedTanks();
@@ -263,13 +263,14 @@ class Tick {
   }
 
   // A battle changes only hit points and teams, so one scan serves every tick.
-  static const ObjectScan& ScanOf(World& w) {
+  static std::shared_ptr<const ObjectScan> ScanOf(World& w) {
     if (w.objectScan == nullptr || !w.objectScan->MadeFrom(w.map)) w.objectScan = std::make_shared<ObjectScan>(w.map);
-    return *w.objectScan;
+    return w.objectScan;
   }
 
   World& w_;
   WorldEvents& events_;
+  const std::shared_ptr<const ObjectScan> scan_;  // held for the whole tick, whatever the events do
   const ObjectScan& objects_;
   std::optional<ShellScan> shells_;  // made once the tanks have fired
 };
