@@ -363,6 +363,7 @@ int Run(int argc, char** argv) {
 
   // The rebuild of every slot from nothing, masks and all, as at the first
   // player list; then of every slot when every team changes, the masks kept.
+  std::vector<double> inOrder;  // of the last rebuilds, run by run
   const auto rebuilds = [&](bool fromNothing) {
     std::vector<double> ms;
     for (int run = 0; run < 5; ++run) {
@@ -373,12 +374,19 @@ int Run(int argc, char** argv) {
       RebuildTankSprites(graphics.tanks, world.players, graphics.bodyPictures, graphics.barrelPictures);
       ms.push_back(NowMs() - start);
     }
+    inOrder = ms;
     return Summarise(ms);
+  };
+  const auto printRuns = [&] {
+    std::printf("  run by run:");
+    for (double ms : inOrder) std::printf(" %.1f", ms);
+    std::printf(" ms\n");
   };
   const Figures r = rebuilds(true);
   std::printf("RebuildTankSprites from nothing, 20 players, 40 sprites x 360 frames and the masks of %zu tank "
               "pictures: mean %.1f ms (best %.1f, worst %.1f)\n",
               graphics.tanks.masks.size(), r.mean, r.best, r.worst);
+  printRuns();
   std::printf("  = %.1f %% of the 1,000 ms count-down step; goal under %.0f ms: %s\n",
               100 * r.mean / kCountDownStepMs, kRebuildGoalMs, r.mean < kRebuildGoalMs ? "met" : "NOT met");
   std::printf("  the sprites hold %.1f MiB of pixel blocks; goal at most %.0f MiB: %s\n",
@@ -387,6 +395,7 @@ int Run(int argc, char** argv) {
   const Figures teams = rebuilds(false);
   std::printf("RebuildTankSprites when every team changes, the masks kept: mean %.1f ms (best %.1f, worst %.1f)\n",
               teams.mean, teams.best, teams.worst);
+  printRuns();
 
   PrintRebuildBreakdown(graphics, world);
 
