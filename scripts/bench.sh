@@ -17,7 +17,8 @@
 #
 # Then, for this build only, the benchmarks that compare with a fixed
 # yardstick: the tick, the receive path against memcpy, the room load
-# scenario, the sprite turns, the mixer and the lobby server under load.
+# scenario, a peer's flood of small frames, the sprite turns, the mixer and
+# the lobby server under load.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 before=${1:-}
@@ -30,14 +31,26 @@ source "$here/lib/wine-session.sh"
 build_preset native
 build_preset bench
 build_preset windows -DBKM_DATA_DIR="$REPO/build/native/data"
+# The build before: only what the comparison runs of it (its own benchmarks of
+# parts that changed since may not build there).
+build_before() {  # PRESET TARGETS [-- cmake arguments]
+  local preset=$1 targets=() log="$before/build/$1-bench-build.log"
+  shift
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do targets+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  mkdir -p "$before/build"
+  if ! (cd "$before" && cmake --preset "$preset" "$@" && cmake --build --preset "$preset" -j "$JOBS" \
+        --target "${targets[@]}") >"$log" 2>&1; then
+    tail -40 "$log"
+    echo "bench: building $preset of $before failed (log: $log)" >&2
+    return 1
+  fi
+}
 if [ -n "$before" ]; then
-  after=$REPO
   rm -rf "$before/bench"
-  cp -R "$after/bench" "$before/bench"
-  REPO=$before
-  build_preset bench
-  build_preset windows -DBKM_DATA_DIR="$after/build/native/data"
-  REPO=$after
+  cp -R "$REPO/bench" "$before/bench"
+  build_before bench world_tick_bench
+  build_before windows bkm_package graphics_frame_scenario -- -DBKM_DATA_DIR="$REPO/build/native/data"
 fi
 
 wine_session_start "$REPO/build/windows"
@@ -56,5 +69,6 @@ bench="$REPO/build/bench/bench"
 "$bench/net/receive_frames_bench"
 "$bench/graphics/sprite_turn_bench"
 "$bench/net/room_load_scenario"
+"$bench/net/flood_scenario"
 "$bench/sound/sound_mix_bench"
 "$bench/lobby/lobby_load_scenario"

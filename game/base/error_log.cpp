@@ -15,4 +15,9 @@ std::string FormatLogLine(const LocalTime& t, const char* text, uint32_t api_err
   return std::string(line, static_cast<size_t>(n) < kBuffer ? static_cast<size_t>(n) : kBuffer - 1);
 }
 
+std::string_view WholeLinesOf(std::string_view newerHalf) {
+  const size_t end = newerHalf.find('\n');
+  return end == std::string_view::npos ? std::string_view() : newerHalf.substr(end + 1);
+}
+
 }  // namespace bkm

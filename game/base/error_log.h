@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace bkm {
 
@@ -23,5 +24,13 @@ struct LocalTime {
 // 1,023 characters as the Windows formatter's 1,024-byte buffer cuts it.
 std::string FormatLogLine(const LocalTime& time, const char* text, uint32_t api_error,
                           uint32_t socket_error);
+
+// The log never grows past this: before a line would take it over, the
+// older half of it goes.
+constexpr size_t kMaxLogBytes = 1 << 20;
+
+// Of the newer half of a log (the bytes from its middle on), the whole lines:
+// what follows the first line end. Empty when no line end is there.
+std::string_view WholeLinesOf(std::string_view newerHalf);
 
 }  // namespace bkm

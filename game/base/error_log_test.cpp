@@ -17,5 +17,12 @@ TEST(ErrorLogLine, LongTextIsCutTo1023Characters) {
   EXPECT_EQ(line.substr(0, 22), "[2026/12/18 23:59:59]e");
 }
 
+TEST(ErrorLogBound, TheNewerHalfKeepsOnlyWholeLines) {
+  EXPECT_EQ(WholeLinesOf("ine]\r\n[2]b\r\n[3]c\r\n"), "[2]b\r\n[3]c\r\n");
+  EXPECT_EQ(WholeLinesOf("\n[2]b\r\n"), "[2]b\r\n") << "cut right after a line end";
+  EXPECT_EQ(WholeLinesOf("no line end at all"), "");
+  EXPECT_EQ(WholeLinesOf(""), "");
+}
+
 }  // namespace
 }  // namespace bkm

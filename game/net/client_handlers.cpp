@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/net/chat.h"
 #include "game/net/message_kind.h"
 #include "game/net/sound_events.h"
 #include "game/session/session.h"
@@ -43,7 +42,6 @@ int ClientHandlers::OnFrame(SocketHandle s, const FrameView& frame) {
     case CK_DIV:
       reassembly_.Accept(frame.body, *this);
       return 0;
-    case CK_CHAT: return OnChat(frame);
     default: return 0;  // the client-to-host kinds, keep-alive, a plain game state
   }
 }
@@ -83,6 +81,8 @@ int ClientHandlers::OnGameSetting(const FrameView& frame) {
   world.map.width = body.mapWidth;
   world.map.height = body.mapHeight;
   world.map.objects.clear();
+  // A new transfer begins: the one put off is taken in at its end.
+  mapChanges_.Forget();
   parts_.shell.LayOutView();
   return 0;
 }
@@ -102,9 +102,17 @@ int ClientHandlers::OnGameObject(const FrameView& frame) {
 }
 
 int ClientHandlers::OnGameSettingEnd() {
+  if (mapChanges_.Request(parts_.clock.NowMs())) TakeInMap();
+  return 0;
+}
+
+void ClientHandlers::TakeInMap() {
   parts_.shell.MapChanged();
   RefreshPristineCopy(parts_.world);
-  return 0;
+}
+
+void ClientHandlers::TakeInDueMap() {
+  if (mapChanges_.Due(parts_.clock.NowMs())) TakeInMap();
 }
 
 int ClientHandlers::OnPlayerList(const FrameView& frame) {
@@ -148,8 +156,7 @@ int ClientHandlers::ApplyGameState(uint16_t kind, BodyBytes body) {
   world.shots.allocated = true;
   world.shots.slots.resize(state.ShotCount());
   for (uint32_t i = 0; i < state.ShotCount(); ++i) world.shots.slots[i] = state.ShotAt(i);
-  const SessionState s = parts_.session.state;
-  if (s == SessionState::kInRoom || s == SessionState::kGameResult) parts_.session.count = 3;
+  OnGameStateMessage(parts_.session);
   Acknowledged(CK_GAME_STATE, nullptr);
   parts_.shell.GameStateApplied();
   return 0;
@@ -180,6 +187,11 @@ int ClientHandlers::OnDamageRecord(const FrameView& frame) {
 }
 
 int ClientHandlers::OnGameReset() {
+  // The battle starts from the map as the host last sent it.
+  if (mapChanges_.Pending()) {
+    mapChanges_.Ran(parts_.clock.NowMs());
+    TakeInMap();
+  }
   SessionParts parts = BattleParts();
   OnGameResetMessage(parts);
   return 0;
@@ -192,10 +204,5 @@ int ClientHandlers::OnSoundEvent(const FrameView& frame) {
   return 0;
 }
 
-// Shown when meant for the own player; a client relays nothing.
-int ClientHandlers::OnChat(const FrameView& frame) {
-  const ChatRoom room{wire_, parts_.world, parts_.session.state, false, socket_, nullptr};
-  return OnChatFrame(room, socket_, frame, parts_.shell);
-}
 
 }  // namespace bkm

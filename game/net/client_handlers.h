@@ -2,8 +2,8 @@
 // room's settings and map (CK_GAMESETTING, CK_GAME_OBJECT,
 // CK_GAMESETTING_END), the player list, the world mirrored each tick
 // (CK_GAME_STATE inside CK_DIV), the battle's course (CK_GAME_RESET,
-// CK_COUNTDOWN, CK_GAME_END, CK_DAMAGE_RECORD), the host's sound events and
-// chat lines (CK_CHAT, by game/net/chat.h).
+// CK_COUNTDOWN, CK_GAME_END, CK_DAMAGE_RECORD) and the host's sound events;
+// chat lines go to game/net/chat.h from the room session's dispatcher.
 // What the host sends is bounded before it is used: a body without its
 // kind's layout is dropped, and sizes and lengths are held to what this
 // program can draw and keep.
@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "game/net/catalog.h"
+#include "game/net/coalescer.h"
 #include "game/net/frame.h"
 #include "game/net/reassembly.h"
 #include "game/net/room_client.h"
@@ -45,14 +46,22 @@ class ClientHandlers : public DividedMessageHandler {
   void OnDividedMessage(uint16_t kind, std::span<const uint8_t> body) override;
   int ApplyGameState(uint16_t kind, BodyBytes body);
 
-  // A new connection: a divided message of the last one is not continued.
-  void ForgetDivided() { reassembly_.Reset(); }
+  // A new connection: a divided message of the last one is not continued,
+  // nor a map change of the last host taken in.
+  void ForgetConnection() {
+    reassembly_.Reset();
+    mapChanges_.Forget();
+  }
+  // Run by the short timer: a map whose taking in was put off is taken in.
+  void TakeInDueMap();
 
  private:
   int OnVersion(const FrameView& frame);
   int OnGameSetting(const FrameView& frame);
   int OnGameObject(const FrameView& frame);
   int OnGameSettingEnd();
+  // The mini map's picture and the pristine copy follow the objects.
+  void TakeInMap();
   int OnPlayerList(const FrameView& frame);
   int OnPlayerListUpdate(const FrameView& frame);
   int OnCountdown(const FrameView& frame);
@@ -60,7 +69,6 @@ class ClientHandlers : public DividedMessageHandler {
   int OnDamageRecord(const FrameView& frame);
   int OnGameReset();
   int OnSoundEvent(const FrameView& frame);
-  int OnChat(const FrameView& frame);
   bool Acknowledged(uint16_t kind, const char* failure);
   SessionParts BattleParts();
 
@@ -69,6 +77,8 @@ class ClientHandlers : public DividedMessageHandler {
   RoomClient& client_;
   BattleSenders& senders_;
   Reassembly reassembly_;
+  // A flood of CK_GAMESETTING_END costs one map taken in a period.
+  Coalescer mapChanges_{kCoalescePeriodMs};
   SocketHandle socket_ = kNoSocket;  // the host's, while a frame is handled
 };
 

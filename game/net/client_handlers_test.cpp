@@ -178,6 +178,97 @@ TEST_F(ClientRoom, AHostThatSendsNoSettingsIsAskedAgainEveryFiveToSixSeconds) {
   EXPECT_TRUE(Take().empty());
 }
 
+// A host whose machine stopped, or whose link was cut, sends nothing more,
+// and no timer of the operating system notices while nothing waits to go.
+TEST_F(ClientRoom, AHostSilentForTenSecondsIsLeftAsWhenItCloses) {
+  Enter();
+  room.OnRoomSocketEvent(host, kSocketConnect, 0);
+  for (uint32_t second = 1; second < RoomClient::kHostSilenceMs / 1000; ++second) {
+    rig.clock.Advance(1000);
+    room.OnUpkeepTimer();
+    if (second == 5) FromHost(3, CK_KEEPALIVE);  // heard: the ten seconds start again
+  }
+  EXPECT_TRUE(room.RoomOpen());
+  rig.clock.Advance(5000);
+  room.OnUpkeepTimer();
+  EXPECT_TRUE(room.RoomOpen()) << "nine seconds since the keep-alive";
+  rig.clock.Advance(1000);
+  room.OnUpkeepTimer();
+  EXPECT_FALSE(room.RoomOpen());
+  EXPECT_TRUE(port.Closed(host));
+  EXPECT_EQ(rig.session.state, SessionState::kIdle);
+  EXPECT_EQ(rig.shell.connectionLostBoxes, 1);
+}
+
+TEST_F(ClientRoom, AFrameThatCannotBeSentToTheHostLosesTheConnection) {
+  Enter();
+  Take();
+  port[host].sendError = 10054;
+  room.OwnTankChanged();
+  room.OnUpkeepTimer();
+  EXPECT_FALSE(room.RoomOpen());
+  EXPECT_EQ(rig.session.state, SessionState::kIdle);
+  EXPECT_EQ(rig.shell.connectionLostBoxes, 1);
+}
+
+// The host goes away during a count down, or after its first game state:
+// whatever this program hosts next starts from nothing of that room.
+TEST_F(ClientRoom, AFormerClientHostsARoomThatPlayersCanEnter) {
+  for (bool countingDown : {true, false}) {
+    SCOPED_TRACE(countingDown ? "count down" : "first game state");
+    Enter();
+    if (countingDown) {
+      FromHost(3, CK_COUNTDOWN, {3, 0, 0, 0});
+    } else {
+      GameState({testing::Tank(0, 0, 50, 50), testing::Tank(3, 3, 80, 80)}, {});
+    }
+    ASSERT_NE(rig.session.count, 0);
+    room.OnRoomSocketEvent(host, kSocketClose, 0);
+    ASSERT_EQ(rig.session.state, SessionState::kIdle);
+    EXPECT_EQ(rig.session.count, 0);
+
+    ASSERT_EQ(room.CreateOrChangeRoom(), RoomCreateResult::kOpened);
+    const SocketHandle guest = port.Arrive();
+    room.OnRoomSocketEvent(room.RoomSocket(), kSocketAccept, 0);
+    Body name;
+    BuildSendName(name, "guest", "sesame");
+    port.Deliver(guest, FrameBytes(0, CK_SEND_NAME, name));
+    room.OnRoomSocketEvent(guest, kSocketRead, 0);
+    EXPECT_FALSE(port.Closed(guest));
+    EXPECT_EQ(world.players.size(), 2u);
+    EXPECT_EQ(KindsOf(ParseFrames(port[guest].sent))[1], CK_GAMESETTING);
+    room.LeaveRoom();
+  }
+}
+
+// Each CK_GAMESETTING_END would copy the whole object list and rebuild the
+// mini map's picture: a flood of them costs one of each a period, and a
+// battle that starts meanwhile starts from the map as the host last sent it.
+TEST_F(ClientRoom, AFloodOfMapEndsCostsOneMiniMapAPeriod) {
+  Enter();
+  rig.clock.Advance(kCoalescePeriodMs);
+  const int rebuilds = rig.shell.mapChanges;
+  for (int i = 0; i < 5000; ++i) {
+    FromHost(3, CK_GAMESETTING_END);
+    if (i % 50 == 0) room.OnShortTimer();
+  }
+  EXPECT_EQ(rig.shell.mapChanges, rebuilds + 1);
+  FromHost(3, CK_GAME_OBJECT, ObjectBody(kAppendObject | 3, objects[1]));
+  FromHost(3, CK_GAMESETTING_END);
+  rig.clock.Advance(kCoalescePeriodMs);
+  room.OnShortTimer();
+  EXPECT_EQ(rig.shell.mapChanges, rebuilds + 2);
+  EXPECT_EQ(world.pristineObjects.size(), 4u);
+
+  FromHost(3, CK_GAME_OBJECT, ObjectBody(kAppendObject | 4, objects[2]));
+  FromHost(3, CK_GAMESETTING_END);  // put off: within the period
+  EXPECT_EQ(world.pristineObjects.size(), 4u);
+  FromHost(3, CK_GAME_RESET);
+  EXPECT_EQ(world.pristineObjects.size(), 5u);
+  EXPECT_EQ(world.map.objects.size(), 5u);
+  EXPECT_EQ(rig.shell.mapChanges, rebuilds + 3);
+}
+
 TEST_F(ClientRoom, WhatTheHostSendsIsBoundedBeforeItIsUsed) {
   Enter();
   FromHost(3, CK_GAMESETTING, Setting(65535, 65535, 0));

@@ -18,6 +18,10 @@ struct Connection {
   uint16_t playerId = kNoPlayerId;  // bound when the client's name is accepted
   uint16_t pendingAcknowledgement = 0;  // a kind whose acknowledgement is awaited
   uint32_t acceptedAtMs = 0;  // when the host accepted it and sent its CK_VERSION
+  // The last time the socket was seen taking its frames (or had none
+  // waiting), and its count of bytes taken then.
+  uint32_t movedAtMs = 0;
+  uint64_t takenMark = 0;
   // Its own incoming stream. Held apart from the entry so that removing other
   // entries, even while this stream is being read, never moves it.
   std::unique_ptr<StreamBuffer> buffer;

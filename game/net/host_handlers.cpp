@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "game/net/catalog.h"
-#include "game/net/chat.h"
 #include "game/net/message_kind.h"
 #include "game/net/sound_events.h"
 #include "game/world/player_list.h"
@@ -41,40 +40,30 @@ int HostHandlers::OnFrame(SocketHandle s, const FrameView& frame) {
     case CK_CONTROL: return OnControl(*c, frame);
     case CK_TEAMCHANGE: return OnTeamChange(*c, frame);
     case CK_REQ_GAMESETTING: return OnRequestSettings(*c);
-    case CK_CHAT: return OnChat(s, frame);
     default: return 0;
   }
 }
 
-// Shown here when meant for the host's player, relayed to every other
-// player it is meant for.
-int HostHandlers::OnChat(SocketHandle s, const FrameView& frame) {
-  const ChatRoom room{wire_, parts_.world, parts_.session.state, true, kNoSocket, &host_.Connections()};
-  return OnChatFrame(room, s, frame, parts_.shell);
-}
-
-bool HostHandlers::BattleUnderWay() const {
-  return parts_.session.state == SessionState::kRunning || parts_.session.count > 0;
-}
-
 int HostHandlers::Refuse(SocketHandle s) {
-  host_.CloseConnection(s);
+  host_.EndConnection(s);
   return -1;
 }
 
 bool HostHandlers::Acknowledged(SocketHandle s, uint16_t kind, const char* failure) {
   if (wire_.Acknowledge(s, kind) == 0) return true;
   parts_.log.LogError(failure);
-  host_.CloseConnection(s);
+  host_.EndConnection(s);
   return false;
 }
 
 int HostHandlers::OnSendName(Connection& c, const FrameView& frame) {
   SendNameBody body;
   // A connection names one player: a second name would leave the first
-  // player behind with nobody to play it.
-  if (!ReadSendName(frame.body, body) || c.playerId != kNoPlayerId) return -1;
-  if (BattleUnderWay()) return EnterDuringBattle(c, frame.playerId, body);
+  // player behind with nobody to play it. A name that is not a name will
+  // never be followed by one: its connection would only hold a place.
+  if (!ReadSendName(frame.body, body)) return Refuse(c.socket);
+  if (c.playerId != kNoPlayerId) return -1;
+  if (BattleUnderWay(parts_.session)) return EnterDuringBattle(c, frame.playerId, body);
   const SocketHandle s = c.socket;
   if (!SamePassword(body.password, parts_.settings.room.password)) return Refuse(s);
   PlayerList& players = parts_.world.players;
@@ -129,7 +118,7 @@ int HostHandlers::OnControl(Connection& c, const FrameView& frame) {
 }
 
 int HostHandlers::OnTeamChange(Connection& c, const FrameView& frame) {
-  if (parts_.session.state == SessionState::kRunning || parts_.session.count != 0) return -1;
+  if (BattleUnderWay(parts_.session)) return -1;
   TeamChangeBody body;
   // Teams are 0 to 19; a player on another number would be in no team the
   // battle setup could give a base.
@@ -140,8 +129,8 @@ int HostHandlers::OnTeamChange(Connection& c, const FrameView& frame) {
   if (p == nullptr) return -1;
   p->team = body.team;
   p->picture = body.picture;
-  senders_.BroadcastPlayerList();
-  parts_.shell.Repaint();
+  // A flood of team changes costs one sprite rebuild and one list a period.
+  senders_.BroadcastPlayerListSoon();
   return 0;
 }
 

@@ -1,8 +1,9 @@
 // The host's handling of its clients' frames: admitting players
 // (CK_SEND_NAME), their controls (CK_CONTROL) and team changes
-// (CK_TEAMCHANGE), requests for the room's settings (CK_REQ_GAMESETTING)
-// and chat lines (CK_CHAT, relayed by game/net/chat.h). A frame whose body does not have its kind's layout,
-// or that names a player other than its connection's, changes nothing.
+// (CK_TEAMCHANGE) and requests for the room's settings (CK_REQ_GAMESETTING);
+// chat lines go to game/net/chat.h from the room session's dispatcher. A
+// frame whose body does not have its kind's layout, or that names a player
+// other than its connection's, changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -31,13 +32,11 @@ class HostHandlers {
   int OnControl(Connection& c, const FrameView& frame);
   int OnTeamChange(Connection& c, const FrameView& frame);
   int OnRequestSettings(Connection& c);
-  int OnChat(SocketHandle s, const FrameView& frame);
   // The acknowledgement hook; on failure the text goes to the error log and
   // the client is dropped.
   bool Acknowledged(SocketHandle s, uint16_t kind, const char* failure);
   // Closes the client's connection; the result of a refused frame.
   int Refuse(SocketHandle s);
-  bool BattleUnderWay() const;
 
   const RoomParts& parts_;
   Wire& wire_;

@@ -136,6 +136,14 @@ TEST_F(HostRoom, AWrongPasswordClosesOnlyThatClient) {
   EXPECT_EQ(room.Host().Connections().Size(), 1u);
 }
 
+TEST_F(HostRoom, AMalformedNameClosesItsConnectionAtOnce) {
+  SocketHandle s = Connect();
+  Send(s, 0, CK_SEND_NAME, std::vector<uint8_t>(64, 'a'));
+  EXPECT_TRUE(port.Closed(s));
+  EXPECT_EQ(room.Host().Connections().Size(), 0u);
+  EXPECT_EQ(world.players.size(), 1u);
+}
+
 TEST_F(HostRoom, AConnectionNamesOnePlayerAndARoomHoldsTwentyAtMost) {
   SocketHandle a = Enter("alice");
   Send(a, 1, CK_SEND_NAME, NameBody("alice again"));
@@ -162,6 +170,7 @@ TEST_F(HostRoom, ControlsAndTeamChangesActOnlyForTheConnectionsOwnPlayer) {
   Send(b, 2, CK_TEAMCHANGE, {20, 1});  // no such team
   EXPECT_TRUE(Take(a).empty());
   EXPECT_EQ(world.players[2].team, 2);
+  rig.clock.Advance(kCoalescePeriodMs);  // the entries' lists are a period old
   Send(b, 2, CK_TEAMCHANGE, {7, 3});
   EXPECT_EQ(world.players[2].team, 7);
   EXPECT_EQ(world.players[2].picture, 3);
@@ -171,6 +180,43 @@ TEST_F(HostRoom, ControlsAndTeamChangesActOnlyForTheConnectionsOwnPlayer) {
   Send(b, 2, CK_TEAMCHANGE, {9, 0});
   EXPECT_EQ(world.players[2].team, 7);
   EXPECT_TRUE(Take(a).empty());
+}
+
+// Each team change would rebuild the player's sprites and send the whole list
+// to everybody: a flood of them costs one of each a period, and the last
+// change shows at the period's end.
+TEST_F(HostRoom, AFloodOfTeamChangesCostsOneListAPeriodAndTheLastOneShows) {
+  SocketHandle a = Enter("alice"), b = Enter("bob");
+  rig.clock.Advance(kCoalescePeriodMs);
+  Take(a);
+  Take(b);
+  const int rebuilds = rig.shell.playerLists;
+  for (int i = 0; i < 5000; ++i) {
+    Send(b, 2, CK_TEAMCHANGE, {static_cast<uint8_t>(i % kTeamCount), static_cast<uint8_t>(i % 3)});
+    if (i % 50 == 0) room.OnShortTimer();  // the short timer runs meanwhile
+  }
+  EXPECT_EQ(rig.shell.playerLists, rebuilds + 1) << "the first change goes at once";
+  EXPECT_EQ(KindsOf(Take(a)).size(), 1u);
+  room.OnUpkeepTimer();
+  EXPECT_THAT(KindsOf(Take(a)), ElementsAre(CK_KEEPALIVE)) << "other traffic stays on time";
+  Take(b);
+
+  rig.clock.Advance(kCoalescePeriodMs - 1);
+  room.OnShortTimer();
+  EXPECT_TRUE(Take(b).empty());
+  rig.clock.Advance(1);
+  room.OnShortTimer();
+  EXPECT_EQ(rig.shell.playerLists, rebuilds + 2);
+  std::vector<SentFrame> toB = Take(b);
+  ASSERT_THAT(KindsOf(toB), ElementsAre(CK_PLAYER_LIST));
+  PlayerListBody list;
+  ASSERT_TRUE(ReadPlayerList(toB[0].body, list));
+  EXPECT_EQ(list.entries[2].team, 4999 % kTeamCount);
+  EXPECT_EQ(list.entries[2].picture, 4999 % 3);
+  Take(a);
+  rig.clock.Advance(kCoalescePeriodMs);
+  room.OnShortTimer();
+  EXPECT_TRUE(Take(a).empty()) << "nothing more is due";
 }
 
 TEST_F(HostRoom, SettingsRequestsAreAnsweredInEveryStateWithTheObjectsAsTheyStand) {
@@ -225,16 +271,63 @@ TEST_F(HostRoom, OnlyADroppedPlayerMayTakeItsTankBackDuringABattle) {
   EXPECT_EQ(count, -1);
 }
 
-TEST_F(HostRoom, APlayerListThatCannotBeSentDropsThatClientAndGoesAgainToTheRest) {
+// A client whose send fails leaves as a close event says: no ghost that
+// counts towards the twenty, gets a tank and keeps its team alive.
+TEST_F(HostRoom, AClientThatCannotBeSentToLeavesThePlayerListAndTheOthersGetTheNewList) {
   SocketHandle a = Enter("a"), b = Enter("b"), c = Enter("c");
   for (SocketHandle s : {a, b, c}) Take(s);
+  const int lobbyReports = rig.shell.lobbyReports;
   port[b].sendError = 10054;
   room.BroadcastPlayerList();
   EXPECT_TRUE(port.Closed(b));
-  EXPECT_THAT(KindsOf(Take(a)), ElementsAre(CK_PLAYER_LIST, CK_PLAYER_LIST));
-  EXPECT_THAT(KindsOf(Take(c)), ElementsAre(CK_PLAYER_LIST));
-  EXPECT_EQ(world.players.size(), 4u);  // b's player stays
   EXPECT_EQ(room.Host().Connections().Size(), 2u);
+  EXPECT_EQ(world.players.size(), 3u);
+  EXPECT_EQ(FindPlayer(world.players, 2), nullptr);
+  EXPECT_EQ(rig.shell.lobbyReports, lobbyReports + 1);
+  for (SocketHandle s : {a, c}) {
+    std::vector<SentFrame> frames = Take(s);
+    ASSERT_THAT(KindsOf(frames), ElementsAre(CK_PLAYER_LIST, CK_PLAYER_LIST));
+    PlayerListBody list;
+    ASSERT_TRUE(ReadPlayerList(frames[1].body, list));
+    EXPECT_EQ(list.count, 3);
+  }
+}
+
+// The same at every other end of a connection: a frame of the host's own
+// (the keep-alive of the one-second timer) that fails, and a client whose
+// frames wait with nothing taken.
+TEST_F(HostRoom, EveryEndOfAConnectionTakesThePlayerOutOfTheRoom) {
+  SocketHandle a = Enter("a"), b = Enter("b"), c = Enter("c");
+  for (SocketHandle s : {a, b, c}) Take(s);
+  port[b].sendError = 10054;
+  room.OnUpkeepTimer();
+  EXPECT_TRUE(port.Closed(b));
+  EXPECT_EQ(FindPlayer(world.players, 2), nullptr);
+
+  port[c].sendRoom = 0;  // its link is cut: nothing more is taken
+  for (int second = 0; second * 1000 < static_cast<int>(RoomHost::kStallMs); ++second) {
+    EXPECT_FALSE(port.Closed(c)) << second;
+    rig.clock.Advance(1000);
+    room.OnUpkeepTimer();
+  }
+  EXPECT_TRUE(port.Closed(c));
+  EXPECT_EQ(FindPlayer(world.players, 3), nullptr);
+  EXPECT_FALSE(port.Closed(a));
+  EXPECT_EQ(world.players.size(), 2u);
+  EXPECT_EQ(KindsOf(Take(a)).back(), CK_PLAYER_LIST);
+
+  // During a battle the tank of a player who is cut off stays, still.
+  SocketHandle d = Enter("d");
+  const uint16_t dId = room.Host().Connections().FindConnectionBySocket(d)->playerId;
+  rig.session.state = SessionState::kRunning;
+  port[d].sendError = 10054;
+  {
+    RoomSession::TickSends tick(room);
+    room.BroadcastGameState();
+  }
+  EXPECT_TRUE(port.Closed(d));
+  ASSERT_NE(FindPlayer(world.players, dId), nullptr);
+  EXPECT_EQ(uint32_t{FindPlayer(world.players, dId)->connected}, 0u);
 }
 
 TEST_F(HostRoom, GameStatesGoDividedToEveryClientOnlyWhenTheHostIsNotAlone) {

@@ -9,16 +9,6 @@ namespace {
 
 uint32_t SizeOf(const Body& body) { return static_cast<uint32_t>(body.size()); }
 
-bool SentToAll(Wire& wire, const ConnectionTable& table, uint16_t kind, const Body& body, SocketHandle& failed) {
-  for (const Connection& c : table.Entries()) {
-    if (wire.SendFrame(c.socket, kind, SizeOf(body), body.data()) != 0) {
-      failed = c.socket;
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 int HostSenders::SendGameSettings(SocketHandle s) {
@@ -56,13 +46,33 @@ int HostSenders::SendCountdown(SocketHandle s, int32_t value) {
 }
 
 int HostSenders::BroadcastPlayerList() {
+  listChanges_.Ran(parts_.clock.NowMs());
   Body body;
   BuildPlayerList(body, parts_.world.players);
   parts_.shell.PlayersChanged();
-  // Each failure drops one connection, so this ends.
-  SocketHandle failed = kNoSocket;
-  while (!SentToAll(wire_, host_.Connections(), CK_PLAYER_LIST, body, failed)) host_.CloseConnection(failed);
+  // A client that cannot be sent to is ended through the one close path once
+  // this walk is over; its player then leaves and the others get the list
+  // again.
+  ToEveryClient(CK_PLAYER_LIST, body);
   return 0;
+}
+
+void HostSenders::BroadcastPlayerListSoon() {
+  if (!listChanges_.Request(parts_.clock.NowMs())) return;
+  BroadcastPlayerList();
+  parts_.shell.Repaint();
+}
+
+void HostSenders::SendDueList() {
+  if (!listChanges_.Pending()) return;
+  // No list goes from a room that has closed.
+  if (host_.Connections().Size() == 0) {
+    listChanges_.Forget();
+    return;
+  }
+  if (!listChanges_.Due(parts_.clock.NowMs())) return;
+  BroadcastPlayerList();
+  parts_.shell.Repaint();
 }
 
 int HostSenders::BroadcastGameState() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/net/catalog.h"
+#include "game/net/coalescer.h"
 #include "game/net/room_host.h"
 #include "game/net/room_ports.h"
 #include "game/net/wire.h"
@@ -27,9 +28,13 @@ class HostSenders {
   // CK_COUNTDOWN to one client.
   int SendCountdown(SocketHandle s, int32_t value);
 
-  // To every client. A client the list cannot be sent to is dropped and the
-  // list sent again to those left; the host's own sprites are rebuilt.
+  // To every client; the host's own sprites are rebuilt.
   int BroadcastPlayerList();
+  // The same after a client's team change, at most once per
+  // kCoalescePeriodMs: one asked for sooner goes when SendDueList finds it due.
+  void BroadcastPlayerListSoon();
+  // Run by the short timer.
+  void SendDueList();
   // The tanks and shells, divided, to every client not awaiting its
   // acknowledgement; nothing (and -1) while the host is alone.
   int BroadcastGameState();
@@ -47,7 +52,8 @@ class HostSenders {
   void ForgetDividedInTransit();
 
  private:
-  // One frame to every connection; failures are not looked at.
+  // One frame to every connection. A failed send breaks the socket, whose
+  // connection the host ends after the walk.
   void ToEveryClient(uint16_t kind, const Body& body);
 
   const RoomParts& parts_;
@@ -55,6 +61,7 @@ class HostSenders {
   RoomHost& host_;
   // Kept between ticks, so that the game state of every tick reuses it.
   Body gameState_;
+  Coalescer listChanges_{kCoalescePeriodMs};
 };
 
 }  // namespace bkm

@@ -136,11 +136,12 @@ TEST_F(DividedTest, TheFrameNumberCountsMessagesAndWraps) {
   EXPECT_EQ(pieces[255].number, 255);
 }
 
-TEST_F(DividedTest, AFailedPieceStopsTheMessage) {
+TEST_F(DividedTest, AFailedSendStopsTheWholeMessage) {
   auto body = Body(1700);
-  port[kSocket].sendRoom = 0;
+  port[kSocket].sendError = 10054;
   EXPECT_EQ(wire.SendDivided(kSocket, CK_GAME_STATE, 1700, body.data()), -1);
   EXPECT_EQ(port[kSocket].sendCalls, 1);
+  EXPECT_TRUE(port[kSocket].sent.empty());
 }
 
 TEST_F(DividedTest, SentPiecesReassembleThroughTheReceivePath) {

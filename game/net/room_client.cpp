@@ -2,6 +2,7 @@
 
 #include "game/net/catalog.h"
 #include "game/net/message_kind.h"
+#include "game/session/session.h"
 #include "game/world/player_list.h"
 
 namespace bkm {
@@ -11,6 +12,7 @@ int RoomClient::OpenRoomSocket(uint32_t hostAddress) {
   parts_.world.ownPlayerId = 0;
   buffer_.Allocate();
   ++generation_;
+  connected_ = false;
   const SocketHandle s = sockets.CreateTcp();
   if (s == kNoSocket) {
     parts_.messages.ShowErrorMessage("ソケットの作成に失敗しました。[%d]", sockets.LastError(), 0);
@@ -39,18 +41,25 @@ int RoomClient::OpenRoomSocket(uint32_t hostAddress) {
   return 1;
 }
 
+// Every end of the client's role comes here; what the host told it of its
+// room and battle goes with the connection.
 void RoomClient::CloseSocket() {
   if (roomSocket_ == kNoSocket) return;
   parts_.sockets.Close(roomSocket_);
   wire_.ForgetSocket(roomSocket_);
   roomSocket_ = kNoSocket;
   ++generation_;
+  ForgetRoom(parts_.session, parts_.world);
 }
 
 // Each failure is shown after the connection is gone: socket events keep
 // coming while the box is open.
 void RoomClient::OnConnected(uint16_t error) {
-  if (error == 0) return;  // the host speaks first
+  if (error == 0) {  // the host speaks first
+    connected_ = true;
+    heardAtMs_ = parts_.clock.NowMs();
+    return;
+  }
   CloseSocket();
   parts_.shell.EnterState(SessionState::kIdle);
   parts_.messages.ShowErrorMessage("接続に失敗しました。", 0, 0);
@@ -58,6 +67,8 @@ void RoomClient::OnConnected(uint16_t error) {
 
 void RoomClient::OnReadable(FrameDispatcher& dispatcher) {
   const SocketHandle s = roomSocket_;
+  connected_ = true;
+  heardAtMs_ = parts_.clock.NowMs();
   // A host that announces a frame longer than the ring can hold can never
   // complete it: the connection is as good as lost.
   if (wire_.ReceiveFrames(s, buffer_, dispatcher) == ReceiveStatus::kFrameTooLong && Owns(s)) OnLost();
@@ -94,6 +105,11 @@ int RoomClient::SendTeamChange(uint8_t team, uint8_t picture) {
   Body body;
   BuildTeamChange(body, team, picture);
   return wire_.SendFrame(roomSocket_, CK_TEAMCHANGE, static_cast<uint32_t>(body.size()), body.data());
+}
+
+void RoomClient::LeaveSilentHost() {
+  if (roomSocket_ == kNoSocket || !connected_ || ElapsedMs(heardAtMs_, parts_.clock.NowMs()) < kHostSilenceMs) return;
+  OnLost();
 }
 
 void RoomClient::RequestSettingsIfMissing() {

@@ -18,6 +18,10 @@ class RoomClient {
   // A host that has sent no settings is asked again this long after the
   // last request.
   static constexpr uint32_t kSettingsRequestMs = 5001;
+  // A host that has said nothing this long is gone (its machine stopped or
+  // its link was cut): keep-alives come every second outside a battle and
+  // game states every Comm in one.
+  static constexpr uint32_t kHostSilenceMs = 10000;
 
   RoomClient(const RoomParts& parts, Wire& wire, SocketHandle& roomSocket, uint16_t port)
       : parts_(parts), wire_(wire), roomSocket_(roomSocket), port_(port) {}
@@ -50,6 +54,9 @@ class RoomClient {
   // Timer 4: CK_REQ_GAMESETTING while in a room without a player id, every
   // kSettingsRequestMs at the most.
   void RequestSettingsIfMissing();
+  // Timer 4: a connected host that has been silent kHostSilenceMs is lost,
+  // as when it closes the connection.
+  void LeaveSilentHost();
 
   // Changes whenever a connection is opened or closed, so that a frame's
   // handler can tell that its connection, and the view into its receive
@@ -67,6 +74,9 @@ class RoomClient {
   StreamBuffer buffer_;
   uint32_t generation_ = 0;
   bool requestTimeNoted_ = false;
+  // From the connect event on, when the host was last heard.
+  bool connected_ = false;
+  uint32_t heardAtMs_ = 0;
   uint32_t lastRequestMs_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/net/catalog.h"
+#include "game/net/room_ports.h"
 #include "game/net/message_kind.h"
 #include "game/base/user_messages.h"
 #include "game/base/game_setting.h"
@@ -53,16 +54,39 @@ void RoomHost::OnRoomSocketEvent(SocketHandle s, uint16_t event, uint16_t) {
     case kSocketRead: OnClientReadable(s); break;
     case kSocketWrite: parts_.wire.OnWritable(s); break;
     case kSocketAccept: OnClientAccepted(); break;
-    case kSocketClose: OnClientClosed(s); break;
+    case kSocketClose: EndConnection(s); break;
     default: break;  // connect belongs to a client; anything else is ignored
   }
-  DropOverBoundClients();
+  EndBrokenConnections();
 }
 
-void RoomHost::DropOverBoundClients() {
+void RoomHost::EndBrokenConnections() {
+  // Ending one sends the list to the others, which may break another socket.
   // Other sockets of the framing layer (the lobby's) are their owners' to close.
-  for (SocketHandle s : parts_.wire.OverBoundSockets())
-    if (table_.ConnectionPositionBySocket(s) >= 0) OnClientClosed(s);
+  for (bool ended = true; ended;) {
+    ended = false;
+    for (SocketHandle s : parts_.wire.BrokenSockets()) {
+      if (table_.ConnectionPositionBySocket(s) < 0) continue;
+      EndConnection(s);
+      ended = true;
+      break;
+    }
+  }
+}
+
+void RoomHost::EndStalledConnections() {
+  const uint32_t now = parts_.clock.NowMs();
+  std::vector<SocketHandle> stalled;
+  for (Connection& c : table_.Entries()) {
+    const uint64_t taken = parts_.wire.TakenBytes(c.socket);
+    if (parts_.wire.QueuedBytes(c.socket) == 0 || taken != c.takenMark) {
+      c.takenMark = taken;
+      c.movedAtMs = now;
+    } else if (ElapsedMs(c.movedAtMs, now) >= kStallMs) {
+      stalled.push_back(c.socket);
+    }
+  }
+  for (SocketHandle s : stalled) EndConnection(s);
 }
 
 void RoomHost::OnClientReadable(SocketHandle s) {
@@ -74,7 +98,7 @@ void RoomHost::OnClientReadable(SocketHandle s) {
   retired_.reset();
   // A frame longer than any receive buffer can never be completed, and the
   // stream cannot be read past it: the peer is dropped as if it had left.
-  if (status == ReceiveStatus::kFrameTooLong) OnClientClosed(s);
+  if (status == ReceiveStatus::kFrameTooLong) EndConnection(s);
 }
 
 void RoomHost::OnClientAccepted() {
@@ -100,49 +124,45 @@ int RoomHost::AcceptClient(Connection& out) {
     sockets.Close(s);
     return -1;
   }
+  // Without the probes a client whose machine stopped would hold its place
+  // until the host next sends it more than it can buffer.
+  sockets.SetKeepAlive(s, kKeepAliveIdleMs, kKeepAliveIntervalMs);
+  sockets.SetSendBuffer(s, kSendBufferBytes);
   out.socket = s;
   out.peer = peer;
   out.playerId = kNoPlayerId;
   out.pendingAcknowledgement = 0;
-  out.acceptedAtMs = parts_.clock.NowMs();
+  out.acceptedAtMs = out.movedAtMs = parts_.clock.NowMs();
   out.buffer = std::move(buffer);
   return 0;
 }
 
-void RoomHost::OnClientClosed(SocketHandle s) {
+void RoomHost::EndConnection(SocketHandle s, bool altogether) {
   int position = table_.ConnectionPositionBySocket(s);
   // A close reported for a socket that is no longer ours (closed here, its
   // event still on the way) must not close whatever now has that handle.
   if (position < 0) return;
-  uint16_t playerId = table_.Entries()[position].playerId;
-  parts_.sockets.Close(s);
-  parts_.wire.ForgetSocket(s);
-  RemoveAt(position);
-
-  SessionState state = parts_.shell.CurrentState();
-  PlayerList& players = parts_.world.players;
-  if (state == SessionState::kInRoom || state == SessionState::kGameResult) {
-    RemovePlayer(players, playerId);
-    parts_.shell.BroadcastPlayerList();
-    parts_.shell.SendRoomStateToLobby();
-  } else {
-    // During a count down or a battle the tank stays on the field, still.
-    if (Player* p = FindPlayer(players, playerId)) {
-      p->connected = 0;
-      p->controls = 0;
-    }
-    parts_.shell.BroadcastPlayerList();
-  }
-  parts_.shell.RedrawPanel();
-}
-
-void RoomHost::CloseConnection(SocketHandle s) {
-  int position = table_.ConnectionPositionBySocket(s);
-  if (position < 0) return;
+  const uint16_t playerId = table_.Entries()[position].playerId;
   parts_.sockets.Shutdown(s);
   parts_.sockets.Close(s);
   parts_.wire.ForgetSocket(s);
   RemoveAt(position);
+
+  PlayerList& players = parts_.world.players;
+  Player* p = playerId == kNoPlayerId ? nullptr : FindPlayer(players, playerId);
+  if (p == nullptr) return;
+  const SessionState state = parts_.session.state;
+  if (altogether || state == SessionState::kInRoom || state == SessionState::kGameResult) {
+    RemovePlayer(players, playerId);
+    parts_.senders.BroadcastPlayerList();
+    parts_.shell.ReportRoomStateToLobby();
+  } else {
+    // During a count down or a battle the tank stays on the field, still.
+    p->connected = 0;
+    p->controls = 0;
+    parts_.senders.BroadcastPlayerList();
+  }
+  parts_.shell.RedrawPanel();
 }
 
 void RoomHost::RemoveConnectionBySocket(SocketHandle s) { RemoveAt(table_.ConnectionPositionBySocket(s)); }
@@ -165,13 +185,18 @@ uint16_t RoomHost::NewPlayerId() const {
 
 void RoomHost::KickPlayer(int position) {
   PlayerList& players = parts_.world.players;
-  if (parts_.shell.CurrentState() == SessionState::kRunning ||
-      players.size() < 2 || position <= 0 || static_cast<size_t>(position) >= players.size())
+  if (parts_.session.state == SessionState::kRunning || players.size() < 2 || position <= 0 ||
+      static_cast<size_t>(position) >= players.size())
     return;
-  uint16_t id = players[position].id;
-  if (Connection* c = table_.FindConnectionByPlayer(id)) CloseConnection(c->socket);
-  RemovePlayer(players, id);
-  parts_.shell.BroadcastPlayerList();
+  const uint16_t id = players[position].id;
+  if (Connection* c = table_.FindConnectionByPlayer(id)) {
+    EndConnection(c->socket, true);
+  } else {
+    // A player who dropped out of the last battle has no connection left.
+    RemovePlayer(players, id);
+    parts_.senders.BroadcastPlayerList();
+    parts_.shell.ReportRoomStateToLobby();
+  }
   parts_.shell.RepaintAllWindows();
 }
 
@@ -187,7 +212,8 @@ void RoomHost::CloseRoom() {
   parts_.roomSocket = kNoSocket;
   parts_.wire.SetHostTable(nullptr);
   parts_.shell.CloseLobbyConnection();
-  parts_.shell.EnterIdleState();
+  parts_.shell.EnterState(SessionState::kIdle);
+  parts_.shell.Repaint();
 }
 
 void RoomHost::CloseUnnamedConnections() {
@@ -195,7 +221,7 @@ void RoomHost::CloseUnnamedConnections() {
   std::vector<SocketHandle> silent;
   for (const Connection& c : table_.Entries())
     if (c.playerId == kNoPlayerId && ElapsedMs(c.acceptedAtMs, now) >= kNameTimeoutMs) silent.push_back(c.socket);
-  for (SocketHandle s : silent) CloseConnection(s);
+  for (SocketHandle s : silent) EndConnection(s);
 }
 
 DispatchResult RoomHost::StillOpen(SocketHandle s) const {

@@ -11,28 +11,14 @@
 #include "game/net/connection_table.h"
 #include "game/net/socket_port.h"
 #include "game/net/wire.h"
+#include "game/session/session_ports.h"
 #include "game/session/session_state.h"
 
 namespace bkm {
 
+class RoomSessionShell;
 class UserMessages;
 struct World;
-
-// What the room host asks of the rest of the game.
-class RoomHostShell {
- public:
-  virtual ~RoomHostShell() = default;
-  virtual SessionState CurrentState() const = 0;
-  // Through the one state setter, which also redraws.
-  virtual void EnterIdleState() = 0;
-  virtual void BroadcastPlayerList() = 0;
-  // The room's player count and state to the lobby, when registered there.
-  virtual void SendRoomStateToLobby() = 0;
-  // Ends the lobby connection if one is open; the room leaves the lobby.
-  virtual void CloseLobbyConnection() = 0;
-  virtual void RedrawPanel() = 0;
-  virtual void RepaintAllWindows() = 0;
-};
 
 class RoomHost : public FrameDispatcher {
  public:
@@ -40,10 +26,12 @@ class RoomHost : public FrameDispatcher {
     SocketPort& sockets;
     Wire& wire;
     World& world;
+    Session& session;
     UserMessages& messages;
-    RoomHostShell& shell;
-    FrameDispatcher& dispatcher;  // the room dispatcher of the host's handlers
-    SocketHandle& roomSocket;     // the process's one room socket slot
+    RoomSessionShell& shell;       // the application, as the whole room session sees it
+    BattleSenders& senders;        // the player list to every client
+    FrameDispatcher& dispatcher;   // the room dispatcher of the host's handlers
+    SocketHandle& roomSocket;      // the process's one room socket slot
     const Clock& clock;
   };
 
@@ -51,6 +39,18 @@ class RoomHost : public FrameDispatcher {
   // CK_VERSION is closed, so that silent connections cannot hold a room's
   // places for ever.
   static constexpr uint32_t kNameTimeoutMs = 30000;
+  // A client that takes not a byte of what waits for it this long is gone:
+  // its link was cut or its machine stopped.
+  static constexpr uint32_t kStallMs = 20000;
+  // TCP's own probes of a client that has gone quiet: a client the host
+  // cannot reach fails within idle + ten intervals, 28 s.
+  static constexpr uint32_t kKeepAliveIdleMs = 8000;
+  static constexpr uint32_t kKeepAliveIntervalMs = 2000;
+  // What the system holds for a client beyond the host's own queue: enough
+  // for a full room's game states over a link of 300 ms, and little enough
+  // that a client whose link comes back after a stall is not played seconds
+  // of old states that the system kept (the queue keeps only the newest).
+  static constexpr int kSendBufferBytes = 32 * 1024;
 
   explicit RoomHost(const Parts& parts, uint16_t port = kRoomPort);
 
@@ -60,19 +60,29 @@ class RoomHost : public FrameDispatcher {
   void OnRoomSocketEvent(SocketHandle s, uint16_t event, uint16_t error);
   // 0 and a filled `out`, or -1 (the new socket was closed).
   int AcceptClient(Connection& out);
-  // Shut down, closed and removed; the player list is left alone.
-  void CloseConnection(SocketHandle s);
-  // Every client whose peer let more than the send queue's bound wait is
-  // dropped as if its connection had closed. Runs after each room socket
-  // event and once a second, never inside a walk over the table.
-  void DropOverBoundClients();
+  // The one end of a client's connection on the host, whatever ended it: its
+  // close event, a failed send, the send bound, silence, the name timeout, a
+  // refusal or a kick. The socket is shut down and closed and its entry goes;
+  // its player leaves as a close event says: in the room and on the result
+  // screen it leaves the list, during a count down or a battle its tank
+  // stays, not connected and still (`altogether`: it leaves in every state).
+  // When a player was bound, the others get the new list and the lobby the
+  // new count.
+  void EndConnection(SocketHandle s, bool altogether = false);
+  // Every client whose socket broke (a failed send, the send bound) is
+  // ended. Runs after each room socket event, after each tick and once a
+  // second, never inside a walk over the table.
+  void EndBrokenConnections();
+  // Every client whose frames have waited kStallMs with not a byte taken is
+  // ended: its peer is gone. Run once a second.
+  void EndStalledConnections();
   void RemoveConnectionBySocket(SocketHandle s);
   void RemoveConnectionByPlayer(uint16_t playerId);
   uint16_t NewPlayerId() const;
   // The host removes the player at this position of the player list.
   void KickPlayer(int position);
   void CloseRoom();
-  // Closes every connection still without a player kNameTimeoutMs or more
+  // Ends every connection still without a player kNameTimeoutMs or more
   // after it was accepted. Run once a second.
   void CloseUnnamedConnections();
 
@@ -87,7 +97,6 @@ class RoomHost : public FrameDispatcher {
  private:
   void OnClientReadable(SocketHandle s);
   void OnClientAccepted();
-  void OnClientClosed(SocketHandle s);
   // Removes the entry; a receive buffer still being read is kept until the
   // pass over it ends.
   void RemoveAt(int position);

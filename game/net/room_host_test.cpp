@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -30,17 +32,28 @@ using testing::PosixSocketPort;
 
 const std::vector<uint8_t> kVersionFrame = FrameBytes(0xFFFF, CK_VERSION, {1, 0, 0, 4});
 
-class FakeShell : public RoomHostShell {
+// The application and the senders as the host sees them, counting what it asks.
+class FakeShell : public RoomSessionShell, public testing::QuietSenders {
  public:
-  SessionState CurrentState() const override { return state; }
-  void EnterIdleState() override { state = SessionState::kIdle; ++idles; }
-  void BroadcastPlayerList() override { ++broadcasts; }
-  void SendRoomStateToLobby() override { ++lobbyUpdates; }
-  void CloseLobbyConnection() override { ++lobbyCloses; }
+  explicit FakeShell(Session& session) : session_(session) {}
+  void EnterState(SessionState s) override {
+    session_.state = s;
+    if (s == SessionState::kIdle) ++idles;
+  }
+  void Repaint() override {}
   void RedrawPanel() override { ++panelRedraws; }
   void RepaintAllWindows() override { ++repaints; }
-  SessionState state = SessionState::kInRoom;
+  void PlayersChanged() override {}
+  void ReportRoomStateToLobby() override { ++lobbyUpdates; }
+  void CloseLobbyConnection() override { ++lobbyCloses; }
+  void LayOutView() override {}
+  void MapChanged() override {}
+  void ShowConnectionLost() override {}
+  void BroadcastPlayerList() override { ++broadcasts; }
   int idles = 0, broadcasts = 0, lobbyUpdates = 0, lobbyCloses = 0, panelRedraws = 0, repaints = 0;
+
+ private:
+  Session& session_;
 };
 
 class FakeMessages : public UserMessages {
@@ -94,7 +107,7 @@ class RoomHostTest : public ::testing::Test {
   }
 
   std::unique_ptr<RoomHost> MakeHost(uint16_t onPort) {
-    auto h = rig.MakeHost(handlers, shell, messages, onPort);
+    auto h = rig.MakeHost(handlers, shell, shell, messages, onPort);
     handlers.host = h.get();
     handlers.world = &world;
     return h;
@@ -139,7 +152,8 @@ class RoomHostTest : public ::testing::Test {
   Wire& wire = rig.wire;
   SocketHandle& roomSocket = rig.roomSocket;
   FakeMessages messages;
-  FakeShell shell;
+  Session& session = rig.session;
+  FakeShell shell{rig.session};
   Handlers handlers;
   std::unique_ptr<RoomHost> host;
   uint16_t listenPort = 0;
@@ -196,7 +210,7 @@ TEST_F(RoomHostTest, AnIdFreedBeforeTheBattleIsGivenToTheNextClient) {
 TEST_F(RoomHostTest, AClientLostDuringABattleStaysStillAndDisconnected) {
   LoopbackClient& c = Enter();
   FindPlayer(world.players, 1)->controls = control::kForward | control::kFire;
-  shell.state = SessionState::kRunning;
+  session.state = SessionState::kRunning;
   c.Close();
   ASSERT_TRUE(PumpUntil([&] { return host->Connections().Size() == 0; }));
   const Player* p = FindPlayer(world.players, 1);
@@ -255,7 +269,7 @@ TEST_F(RoomHostTest, CloseRoomClosesEveryClientAndTheListener) {
   EXPECT_EQ(host->Connections().Size(), 0u);
   EXPECT_EQ(roomSocket, kNoSocket);
   EXPECT_EQ(port.OpenSockets(), 0u);
-  EXPECT_EQ(shell.state, SessionState::kIdle);
+  EXPECT_EQ(session.state, SessionState::kIdle);
   EXPECT_EQ(shell.lobbyCloses, 1);
   EXPECT_EQ(world.players.size(), 4u) << "the next room replaces the list";
   LoopbackClient late(listenPort);
@@ -291,10 +305,10 @@ TEST_F(RoomHostTest, ASecondRoomOnABusyPortReportsTheBindFailure) {
 TEST_F(RoomHostTest, KickingAPlayerClosesItsConnectionAndRemovesIt) {
   LoopbackClient& first = Enter();
   LoopbackClient& second = Enter();
-  shell.state = SessionState::kRunning;
+  session.state = SessionState::kRunning;
   host->KickPlayer(1);
   EXPECT_EQ(world.players.size(), 3u) << "not while the battle runs";
-  shell.state = SessionState::kGameResult;
+  session.state = SessionState::kGameResult;
   host->KickPlayer(0);
   host->KickPlayer(3);
   EXPECT_EQ(world.players.size(), 3u) << "neither the host's own line nor a line without a player";
@@ -313,7 +327,7 @@ TEST_F(RoomHostTest, AHandlerThatDropsItsClientEndsThePassOverThatBuffer) {
   LoopbackClient& c = Enter();
   handlers.frames.clear();
   handlers.onFrame = [&](SocketHandle s, const FrameView& f) {
-    if (f.kind == CK_TEAMCHANGE) host->CloseConnection(s);
+    if (f.kind == CK_TEAMCHANGE) host->EndConnection(s);
   };
   auto ok = FrameBytes(1, CK_CONTROL, {1, 0, 0, 0});
   c.Send(Concat({ok, FrameBytes(1, CK_TEAMCHANGE, {1, 1}), ok, ok}));
@@ -395,12 +409,63 @@ TEST_F(RoomHostTest, FramesTheSocketCannotTakeAtOnceFollowOnTheWriteEvent) {
   EXPECT_EQ(host->Connections().Size(), 1u);
 }
 
+// Small frames to a client that reads nothing for a while, as sound events
+// go to a client behind a lossy link: once the socket's buffers are full it
+// refuses a frame before its first byte. Every frame still arrives, whole and
+// in order, when the client reads again.
+TEST_F(RoomHostTest, FramesTheSocketRefusesWholeAreNotLost) {
+  LoopbackClient& c = Enter();
+  c.received.clear();
+  SocketHandle s = host->Connections().Entries()[0].socket;
+  const int small = 4096;
+  setsockopt(static_cast<int>(s), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(c.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  std::vector<uint8_t> expected;
+  uint32_t refusedWhole = 0;
+  for (uint32_t i = 0; i < 2000; ++i) {
+    const std::vector<uint8_t> body = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 0,
+                                       1, 0, 0, 0, 2, 0, 0, 0};
+    if (wire.QueuedBytes(s) != 0) ++refusedWhole;
+    ASSERT_EQ(wire.SendFrame(s, CK_SOUND_EVENT, 12, body.data()), 0) << "frame " << i;
+    const std::vector<uint8_t> frame = FrameBytes(1, CK_SOUND_EVENT, body);
+    expected.insert(expected.end(), frame.begin(), frame.end());
+  }
+  ASSERT_GT(refusedWhole, 0u) << "the socket's buffers never filled";
+  ASSERT_TRUE(PumpUntil([&] { return c.received.size() >= expected.size(); }))
+      << c.received.size() << " of " << expected.size() << ", " << wire.QueuedBytes(s) << " waiting";
+  EXPECT_TRUE(c.received == expected);
+  EXPECT_EQ(host->Connections().Size(), 1u);
+}
+
+// A client whose machine stops answers nothing: TCP's own probes end its
+// connection within 30 s in every state, and data that waits unacknowledged
+// as long ends it too.
+TEST_F(RoomHostTest, EveryClientsSocketIsProbedWhenItGoesQuietAndHoldsLittleInTheSystem) {
+  Connect();
+  const int fd = static_cast<int>(host->Connections().Entries()[0].socket);
+  auto option = [fd](int level, int name) {
+    unsigned value = 0;
+    socklen_t length = sizeof value;
+    getsockopt(fd, level, name, &value, &length);
+    return value;
+  };
+  EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1u);
+  const unsigned idle = option(IPPROTO_TCP, TCP_KEEPIDLE), interval = option(IPPROTO_TCP, TCP_KEEPINTVL);
+  const unsigned probes = option(IPPROTO_TCP, TCP_KEEPCNT);
+  EXPECT_LE(idle + probes * interval, 30u);
+  EXPECT_GE(idle + probes * interval, 20u) << "a short stall is no reason to drop a player";
+  EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), (idle + probes * interval) * 1000);
+  // The system keeps little of a stalled client's game states: the host's
+  // queue keeps the newest. (Linux reports twice what was set.)
+  EXPECT_EQ(option(SOL_SOCKET, SO_SNDBUF), 2u * RoomHost::kSendBufferBytes);
+}
+
 TEST_F(RoomHostTest, AClientThatLetsMoreThanTheBoundWaitIsDroppedAsIfItHadLeft) {
   LoopbackClient& stuck = Enter();
   LoopbackClient& reading = Enter();
   SocketHandle s = host->Connections().Entries()[0].socket;
   SendUnread(wire, s, [](uint32_t i) { return i < 1000; });
-  ASSERT_EQ(wire.OverBoundSockets(), std::vector<SocketHandle>{s});
+  ASSERT_EQ(wire.BrokenSockets(), std::vector<SocketHandle>{s});
   EXPECT_LE(wire.QueuedBytes(s), SendQueues::kMaxQueuedBytes);
   // The next event of any room socket drops it, and the upkeep timer would.
   reading.Send(FrameBytes(2, CK_CHAT, {2, 0, 255, 3, 'a', 'b', 'c'}));
@@ -409,7 +474,7 @@ TEST_F(RoomHostTest, AClientThatLetsMoreThanTheBoundWaitIsDroppedAsIfItHadLeft) 
   EXPECT_EQ(FindPlayer(world.players, 1), nullptr) << "in the room the player leaves";
   EXPECT_NE(FindPlayer(world.players, 2), nullptr);
   EXPECT_GE(shell.broadcasts, 1);
-  EXPECT_TRUE(wire.OverBoundSockets().empty());
+  EXPECT_TRUE(wire.BrokenSockets().empty());
   EXPECT_TRUE(PumpUntil([&] { return stuck.closedByPeer; }));
 }
 

@@ -1,14 +1,28 @@
 #include "game/net/room_session.h"
 
+#include "game/net/message_kind.h"
+#include "game/session/session.h"
 #include "game/world/player_list.h"
 #include "game/world/world.h"
 
 namespace bkm {
 
+namespace {
+
+// The same parts with the room's own error log.
+RoomParts WithLog(const RoomParts& p, ErrorLog& log) {
+  return {p.sockets, log, p.messages, p.world, p.session, p.settings, p.shell, p.battleShell, p.sound, p.lobby,
+          p.clock, p.lookup};
+}
+
+}  // namespace
+
 RoomSession::RoomSession(const Parts& parts, uint16_t port)
-    : parts_(parts),
+    : log_(parts.log, parts.clock),
+      parts_(WithLog(parts, log_)),
       wire_(parts.sockets, parts.world.ownPlayerId),
-      host_({parts.sockets, wire_, parts.world, parts.messages, hostShell_, dispatcher_, roomSocket_, parts.clock},
+      host_({parts.sockets, wire_, parts.world, parts.session, parts.messages, parts.shell, *this, dispatcher_,
+             roomSocket_, parts.clock},
             port),
       senders_(parts_, wire_, host_),
       hostHandlers_(parts_, wire_, host_, senders_),
@@ -23,6 +37,7 @@ RoomCreateResult RoomSession::CreateOrChangeRoom() {
 
 // The host's room: the listening socket, the host's own record, in room.
 int RoomSession::OpenHostRoom() {
+  ForgetRoom(parts_.session, parts_.world);
   role_ = RoomRoleKind::kHost;
   if (host_.OpenRoomSocket() == 0) return 0;
   World& world = parts_.world;
@@ -47,9 +62,10 @@ int RoomSession::DirectEntry(std::string_view hostText) {
 int RoomSession::JoinRoom(uint32_t hostAddress) {
   // One room at a time: the slot holds the open room's socket.
   if (RoomOpen()) return 0;
+  ForgetRoom(parts_.session, parts_.world);
   role_ = RoomRoleKind::kClient;
   hostAddress_ = hostAddress;
-  clientHandlers_.ForgetDivided();
+  clientHandlers_.ForgetConnection();
   if (client_.OpenRoomSocket(hostAddress) == 0) return 0;
   parts_.shell.EnterState(SessionState::kInRoom);
   parts_.shell.Repaint();
@@ -61,6 +77,7 @@ void RoomSession::LeaveRoom() {
     // Every client's socket and the listening socket, then the lobby
     // connection; idle.
     host_.CloseRoom();
+    ForgetRoom(parts_.session, parts_.world);
     parts_.shell.Repaint();
   } else {
     client_.Leave();
@@ -86,6 +103,13 @@ void RoomSession::OnClientSocketEvent(SocketHandle s, uint16_t event, uint16_t e
     case kSocketClose: client_.OnLost(); break;
     default: break;
   }
+  EndBrokenClientConnection();
+}
+
+// A frame to the host that could not be sent would leave a gap in the
+// stream: the connection is lost, as when the host closes it.
+void RoomSession::EndBrokenClientConnection() {
+  if (!Hosting() && RoomOpen() && wire_.IsBroken(roomSocket_)) client_.OnLost();
 }
 
 void RoomSession::KickPlayer(int position) {
@@ -122,17 +146,43 @@ void RoomSession::OwnTankChanged() {
 }
 
 void RoomSession::OnUpkeepTimer() {
+  log_.Flush();
   if (!Hosting()) {
     client_.RequestSettingsIfMissing();
+    EndBrokenClientConnection();
+    client_.LeaveSilentHost();
     return;
   }
   if (!RoomOpen()) return;
   host_.CloseUnnamedConnections();
   if (parts_.session.state != SessionState::kRunning) senders_.BroadcastKeepAlive();
-  host_.DropOverBoundClients();
+  host_.EndStalledConnections();
+  host_.EndBrokenConnections();
+}
+
+void RoomSession::BroadcastPlayerList() {
+  senders_.BroadcastPlayerList();
+  host_.EndBrokenConnections();
+}
+
+void RoomSession::OnShortTimer() {
+  if (Hosting()) {
+    senders_.SendDueList();
+    host_.EndBrokenConnections();
+  } else if (RoomOpen()) {
+    clientHandlers_.TakeInDueMap();
+  }
+}
+
+void RoomSession::ReleaseSends() {
+  wire_.Release();
+  if (Hosting()) host_.EndBrokenConnections();
 }
 
 int RoomSession::DispatchRoomFrame(SocketHandle s, const FrameView& frame) {
+  // Chat is the one kind both roles take: shown when meant for the own
+  // player, and on the host relayed to the others.
+  if (frame.kind == CK_CHAT) return OnChatFrame(Chat(), s, frame, parts_.shell);
   return Hosting() ? hostHandlers_.OnFrame(s, frame) : clientHandlers_.OnFrame(s, frame);
 }
 
@@ -148,18 +198,5 @@ DispatchResult RoomSession::Dispatcher::OnFrame(SocketHandle s, const FrameView&
   if (!room_.Hosting() && room_.client_.Generation() != generation) return DispatchResult::kConnectionClosed;
   return DispatchResult::kKeepReading;
 }
-
-SessionState RoomSession::HostShell::CurrentState() const { return room_.parts_.session.state; }
-
-void RoomSession::HostShell::EnterIdleState() {
-  room_.parts_.shell.EnterState(SessionState::kIdle);
-  room_.parts_.shell.Repaint();
-}
-
-void RoomSession::HostShell::BroadcastPlayerList() { room_.BroadcastPlayerList(); }
-void RoomSession::HostShell::SendRoomStateToLobby() { room_.parts_.shell.ReportRoomStateToLobby(); }
-void RoomSession::HostShell::CloseLobbyConnection() { room_.parts_.shell.CloseLobbyConnection(); }
-void RoomSession::HostShell::RedrawPanel() { room_.parts_.shell.RedrawPanel(); }
-void RoomSession::HostShell::RepaintAllWindows() { room_.parts_.shell.RepaintAllWindows(); }
 
 }  // namespace bkm

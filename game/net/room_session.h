@@ -22,6 +22,7 @@
 #include "game/net/room_host.h"
 #include "game/net/room_ports.h"
 #include "game/net/socket_port.h"
+#include "game/net/throttled_log.h"
 #include "game/net/wire.h"
 #include "game/session/session_ports.h"
 
@@ -82,13 +83,34 @@ class RoomSession : public BattleSenders {
   // and its clock on connections that never name a player; a client's
   // settings request.
   void OnUpkeepTimer();
+  // Timer 3, every 50 ms: the work that peers' frames asked for and that was
+  // put off (see Coalescer) is done when due.
+  void OnShortTimer();
+
+  // While a tick runs its frames only queue; at its end each client is
+  // handed that tick's frames, in their order, in one send call, and a client
+  // that could not be sent to is ended.
+  void HoldSends() { wire_.Hold(); }
+  void ReleaseSends();
+  class TickSends {
+   public:
+    explicit TickSends(RoomSession& room) : room_(room) { room_.HoldSends(); }
+    ~TickSends() { room_.ReleaseSends(); }
+    TickSends(const TickSends&) = delete;
+    TickSends& operator=(const TickSends&) = delete;
+
+   private:
+    RoomSession& room_;
+  };
 
   // What the tick announces on the host.
   void BroadcastSoundEvent(const SoundEvent& event) { senders_.BroadcastSoundEvent(event); }
   void BroadcastObjectChange(size_t objectIndex) { senders_.BroadcastObjectChange(objectIndex); }
 
   // BattleSenders: the host's messages to every client of the room.
-  void BroadcastPlayerList() override { senders_.BroadcastPlayerList(); }
+  // A client the list cannot be sent to is ended through the one close path,
+  // which sends the list again to those left.
+  void BroadcastPlayerList() override;
   void BroadcastGameReset() override { senders_.BroadcastGameReset(); }
   void BroadcastGameState() override { senders_.BroadcastGameState(); }
   void BroadcastCountdown(int32_t count) override { senders_.BroadcastCountdown(count); }
@@ -121,32 +143,18 @@ class RoomSession : public BattleSenders {
     RoomSession& room_;
   };
 
-  // The host's server sees the rest of the room through this.
-  class HostShell : public RoomHostShell {
-   public:
-    explicit HostShell(RoomSession& room) : room_(room) {}
-    SessionState CurrentState() const override;
-    void EnterIdleState() override;
-    void BroadcastPlayerList() override;
-    void SendRoomStateToLobby() override;
-    void CloseLobbyConnection() override;
-    void RedrawPanel() override;
-    void RepaintAllWindows() override;
-
-   private:
-    RoomSession& room_;
-  };
-
   int OpenHostRoom();
   void OnClientSocketEvent(SocketHandle s, uint16_t event, uint16_t error);
+  void EndBrokenClientConnection();
 
+  // The room's error log: what its peers make it write is bounded.
+  ThrottledLog log_;
   Parts parts_;
   RoomRoleKind role_ = RoomRoleKind::kClient;
   SocketHandle roomSocket_ = kNoSocket;
   uint32_t hostAddress_ = 0;
   Wire wire_;
   Dispatcher dispatcher_{*this};
-  HostShell hostShell_{*this};
   RoomHost host_;
   HostSenders senders_;
   HostHandlers hostHandlers_;

@@ -1,12 +1,14 @@
 // What a socket has not yet taken of the frames handed to it. A frame that the
-// socket takes only in part is finished from here on the socket's write event,
-// and every later frame to that socket waits behind it, so the stream stays
-// whole and in order.
+// socket refuses, or takes only in part, waits here and goes out on the
+// socket's write event, and every later frame to that socket waits behind it,
+// so the stream stays whole and in order. A socket that cannot be sent to any
+// more (its peer let too much wait, or the send failed) is broken: it refuses
+// every later frame, so that its peer never gets a stream with a frame
+// missing in the middle, and the owner of the connection ends it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "game/net/socket_port.h"
@@ -19,38 +21,62 @@ class SendQueues {
   // socket's queue holds more than this, in bytes waiting or in storage.
   static constexpr size_t kMaxQueuedBytes = 1 << 20;
 
-  bool Has(SocketHandle s) const { return Find(s) != nullptr; }
+  // Bytes are waiting for the socket.
+  bool Has(SocketHandle s) const { return QueuedBytes(s) != 0; }
   size_t QueuedBytes(SocketHandle s) const;
   // The storage the socket's queue holds, waiting or not.
   size_t HeldBytes(SocketHandle s) const;
-  // False, and nothing queued, when the socket's queue would pass the bound.
-  // The socket is then over the bound for good: every later frame is refused
-  // too, so that its peer never gets a stream with a frame missing in the
-  // middle, and the owner of the connection drops it (OverBound).
+  // Every byte the socket has taken from its queue, for as long as the queue
+  // has been known: a queue that waits and whose count stands still belongs
+  // to a peer that takes nothing.
+  uint64_t TakenBytes(SocketHandle s) const;
+
+  // False, and nothing queued, when the socket is broken or its queue would
+  // pass the bound (it is then broken for good).
   bool Append(SocketHandle s, const uint8_t* data, size_t size);
-  // Hands the socket what it will take; keeps the rest for the next write
-  // event. A socket error other than a full send buffer drops the queue: the
-  // connection is lost and its close event follows.
+  // A whole game state. Game states are whole snapshots: one still waiting
+  // whole (not a byte of it taken) is dropped for this newer one, which goes
+  // to the end of the queue, so a peer that comes back sees the present at
+  // once. Nothing else is ever dropped.
+  bool AppendGameState(SocketHandle s, const uint8_t* data, size_t size);
+  // The game state waiting now stays, whatever follows (the last one of a
+  // battle carries its ranks).
+  void KeepWaitingGameState(SocketHandle s);
+
+  // Hands the socket every waiting byte, in one send call when it takes them
+  // all, and asks again after a short one until it would block; keeps the
+  // rest for the next write event. A socket error other than a full send
+  // buffer breaks the socket.
   void Drain(SocketPort& port, SocketHandle s);
+  // The same for every socket with bytes waiting.
+  void DrainAll(SocketPort& port);
+
+  void MarkBroken(SocketHandle s);
+  bool IsBroken(SocketHandle s) const;
+  // The sockets that are broken, until they are forgotten.
+  std::vector<SocketHandle> Broken() const;
+  // The socket is closed: its queue and its state go.
   void Forget(SocketHandle s);
-  // The sockets whose queue passed the bound, until they are forgotten.
-  std::vector<SocketHandle> OverBound() const;
 
  private:
-  // A ring of waiting bytes that grows by doubling up to the bound and is
-  // released when it runs empty.
+  static constexpr size_t kNone = ~size_t{0};
+  // The waiting bytes are bytes[head, end): one run, so that one send call
+  // takes them all.
   struct Pending {
     SocketHandle socket = kNoSocket;
-    std::unique_ptr<uint8_t[]> ring;
-    size_t capacity = 0;
-    size_t head = 0;  // the first waiting byte
-    size_t size = 0;  // bytes waiting
-    bool overBound = false;
+    std::vector<uint8_t> bytes;
+    size_t head = 0;
+    size_t stateAt = kNone;  // where a whole game state waits in `bytes`
+    size_t stateSize = 0;
+    uint64_t taken = 0;
+    bool broken = false;
   };
   Pending* Find(SocketHandle s);
   const Pending* Find(SocketHandle s) const;
-  Pending& Add(SocketHandle s);
-  static void Grow(Pending& p, size_t needed);
+  Pending& Get(SocketHandle s);
+  // Room for `size` more waiting bytes within the bound; false past it.
+  static bool MakeRoom(Pending& p, size_t size);
+  void Push(Pending& p, const uint8_t* data, size_t size);
 
   std::vector<Pending> pending_;
 };

@@ -47,7 +47,7 @@ TEST(SendQueues, MemoryStaysWithinTheBoundWhenAPeerAlwaysLeavesBytesUnread) {
   EXPECT_EQ(queues.HeldBytes(kSocket), 0u);
 }
 
-TEST(SendQueues, PastTheBoundEveryLaterFrameIsRefusedUntilTheSocketIsForgotten) {
+TEST(SendQueues, PastTheBoundTheSocketIsBrokenAndRefusesEveryLaterFrameUntilForgotten) {
   FakeSocketPort port;
   SendQueues queues;
   port[kSocket].sendRoom = 0;
@@ -55,21 +55,79 @@ TEST(SendQueues, PastTheBoundEveryLaterFrameIsRefusedUntilTheSocketIsForgotten) 
   size_t accepted = 0;
   while (queues.Append(kSocket, frame.data(), frame.size())) ++accepted;
   EXPECT_EQ(accepted, SendQueues::kMaxQueuedBytes / kFrameBytes);
-  EXPECT_EQ(queues.OverBound(), std::vector<SocketHandle>{kSocket});
+  EXPECT_EQ(queues.Broken(), std::vector<SocketHandle>{kSocket});
   const uint8_t small[10] = {};
   EXPECT_FALSE(queues.Append(kSocket, small, sizeof small)) << "a frame would be missing from the stream";
+  EXPECT_FALSE(queues.AppendGameState(kSocket, small, sizeof small));
   EXPECT_TRUE(queues.Append(kSocket + 1, small, sizeof small)) << "other sockets are not affected";
+  EXPECT_EQ(queues.HeldBytes(kSocket), 0u) << "a broken socket's storage goes at once";
 
-  // What was accepted still goes out whole; the socket stays over the bound.
+  // Nothing more goes to it, even when it could take it.
   port[kSocket].sendRoom = SIZE_MAX;
   queues.Drain(port, kSocket);
-  EXPECT_EQ(port[kSocket].sent.size(), accepted * kFrameBytes);
-  EXPECT_EQ(queues.HeldBytes(kSocket), 0u);
-  EXPECT_FALSE(queues.Append(kSocket, small, sizeof small));
-  EXPECT_EQ(queues.OverBound(), std::vector<SocketHandle>{kSocket});
+  EXPECT_TRUE(port[kSocket].sent.empty());
   queues.Forget(kSocket);
-  EXPECT_TRUE(queues.OverBound().empty());
+  EXPECT_TRUE(queues.Broken().empty());
   EXPECT_TRUE(queues.Append(kSocket, small, sizeof small)) << "a new connection on a reused handle";
+}
+
+// Windows reports the next write event only after a send was refused, never
+// after a short one: the queue asks until the socket refuses or takes all.
+TEST(SendQueues, AShortSendIsFollowedByAnotherUntilTheSocketRefuses) {
+  FakeSocketPort port;
+  SendQueues queues;
+  const std::vector<uint8_t> bytes = Numbered(100, 0);
+  ASSERT_TRUE(queues.Append(kSocket, bytes.data(), bytes.size()));
+  port[kSocket].sendRoom = 30;
+  queues.Drain(port, kSocket);
+  EXPECT_EQ(port[kSocket].sendCalls, 2) << "the second, refused, arms the write event";
+  EXPECT_EQ(queues.QueuedBytes(kSocket), 70u);
+  port[kSocket].sendRoom = SIZE_MAX;
+  queues.Drain(port, kSocket);
+  EXPECT_TRUE(port[kSocket].sent == bytes);
+  EXPECT_EQ(port[kSocket].sendCalls, 3) << "one call when the socket takes all";
+}
+
+TEST(SendQueues, ASendErrorOtherThanAFullBufferBreaksTheSocket) {
+  FakeSocketPort port;
+  SendQueues queues;
+  const uint8_t bytes[10] = {1, 2, 3};
+  port[kSocket].sendRoom = 0;
+  ASSERT_TRUE(queues.Append(kSocket, bytes, sizeof bytes));
+  queues.Drain(port, kSocket);
+  EXPECT_TRUE(queues.Broken().empty()) << "a full buffer waits for the write event";
+  port[kSocket].sendError = 10054;
+  queues.Drain(port, kSocket);
+  EXPECT_EQ(queues.Broken(), std::vector<SocketHandle>{kSocket});
+  EXPECT_FALSE(queues.Append(kSocket, bytes, sizeof bytes));
+}
+
+// Game states are whole snapshots: of those that wait, only the newest goes.
+TEST(SendQueues, ANewerGameStateReplacesOneThatWaitsWholeAndNothingElseIsDropped) {
+  FakeSocketPort port;
+  SendQueues queues;
+  const std::vector<uint8_t> state1(900, 0x51), sound(22, 0x5E), state2(1200, 0x52), state3(700, 0x53);
+  ASSERT_TRUE(queues.AppendGameState(kSocket, state1.data(), state1.size()));
+  ASSERT_TRUE(queues.Append(kSocket, sound.data(), sound.size()));
+  ASSERT_TRUE(queues.AppendGameState(kSocket, state2.data(), state2.size()));
+  EXPECT_EQ(queues.QueuedBytes(kSocket), sound.size() + state2.size());
+
+  // Once a byte of a state went out, the rest of it must follow.
+  port[kSocket].sendRoom = 10;
+  queues.Drain(port, kSocket);
+  port[kSocket].sendRoom = 100;
+  queues.Drain(port, kSocket);  // into state2
+  ASSERT_TRUE(queues.AppendGameState(kSocket, state3.data(), state3.size()));
+  // A state kept on purpose (the last of a battle) stays too.
+  queues.KeepWaitingGameState(kSocket);
+  ASSERT_TRUE(queues.AppendGameState(kSocket, state1.data(), state1.size()));
+  port[kSocket].sendRoom = SIZE_MAX;
+  queues.Drain(port, kSocket);
+  std::vector<uint8_t> expected;
+  for (const auto* part : {&sound, &state2, &state3, &state1}) expected.insert(expected.end(), part->begin(), part->end());
+  EXPECT_TRUE(port[kSocket].sent == expected);
+  EXPECT_FALSE(queues.Has(kSocket));
+  EXPECT_EQ(queues.TakenBytes(kSocket), expected.size());
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ struct SocketAddress {
 
 constexpr uint16_t kRoomPort = 4913;
 
+// The unanswered keep-alive probes after which a connection fails (the number
+// Windows uses; set where the platform lets it be set).
+constexpr int kKeepAliveProbes = 10;
+
 class SocketPort {
  public:
   virtual ~SocketPort() = default;
@@ -55,6 +59,13 @@ class SocketPort {
   virtual bool Shutdown(SocketHandle s) = 0;  // both directions
   virtual void Close(SocketHandle s) = 0;
   virtual bool SetNoDelay(SocketHandle s) = 0;
+  // Has TCP probe a peer that has gone quiet: after `idleMs` without traffic,
+  // every `intervalMs`, and the connection fails (its close event comes) when
+  // ten probes in a row go unanswered. A port without it takes nothing
+  // amiss.
+  virtual bool SetKeepAlive(SocketHandle, uint32_t /*idleMs*/, uint32_t /*intervalMs*/) { return true; }
+  // What the system may hold of the socket's unsent and unacknowledged bytes.
+  virtual bool SetSendBuffer(SocketHandle, int /*bytes*/) { return true; }
   // Asks for `events` (SocketEvent bits) to be reported to OnRoomSocketEvent
   // (WM_USER+1 on Windows); makes the socket non-blocking.
   virtual bool RequestEvents(SocketHandle s, uint32_t events) = 0;

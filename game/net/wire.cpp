@@ -34,21 +34,37 @@ int Wire::SendFrame(SocketHandle s, uint16_t kind, uint32_t length, const void* 
   // A cut length above the scratch area would not fit a receive buffer either.
   if (cut > kMaxBodyBytes) return -1;
   size_t size = BuildFrame(sendArea_.get(), playerId, kind, cut, body);
-  return SendBytes(s, sendArea_.get(), size);
+  const int result = SendBytes(s, sendArea_.get(), size);
+  // The game state before a battle's end carries the ranks of its result.
+  if (kind == CK_GAME_END) queues_.KeepWaitingGameState(s);
+  return result;
 }
 
-int Wire::SendBytes(SocketHandle s, const uint8_t* bytes, size_t size) {
-  // Behind a partly sent frame every frame waits its turn.
-  if (queues_.Has(s)) return queues_.Append(s, bytes, size) ? 0 : -1;
-  int sent = port_.Send(s, bytes, size);
-  if (sent < 0) return -1;
-  auto taken = static_cast<size_t>(sent);
-  if (taken < size) {
-    queues_.Append(s, bytes + taken, size - taken);
-    // Try at once: the socket either takes it or arms its write event.
-    queues_.Drain(port_, s);
+int Wire::SendBytes(SocketHandle s, const uint8_t* bytes, size_t size, bool gameState) {
+  if (queues_.IsBroken(s)) return -1;
+  // Behind a waiting frame every frame waits its turn; while held, all do.
+  if (holds_ == 0 && !queues_.Has(s)) {
+    const int sent = port_.Send(s, bytes, size);
+    if (sent < 0 && port_.LastError() != kWouldBlock) {
+      queues_.MarkBroken(s);
+      return -1;
+    }
+    const size_t taken = sent < 0 ? 0 : static_cast<size_t>(sent);
+    if (taken == size) return 0;
+    // A refused send arms the write event; a short one does not, so the
+    // rest is offered at once, which either goes or arms it.
+    const bool queued = taken == 0 && gameState ? queues_.AppendGameState(s, bytes, size)
+                                                : queues_.Append(s, bytes + taken, size - taken);
+    if (taken != 0) queues_.Drain(port_, s);
+    return queued ? 0 : -1;
   }
-  return 0;
+  const bool queued = gameState ? queues_.AppendGameState(s, bytes, size) : queues_.Append(s, bytes, size);
+  return queued ? 0 : -1;
+}
+
+void Wire::Release() {
+  if (holds_ == 0 || --holds_ != 0) return;
+  queues_.DrainAll(port_);
 }
 
 // Every piece is built first and the whole message handed to the socket in
@@ -84,7 +100,7 @@ int Wire::SendDivided(SocketHandle s, uint16_t kind, uint32_t length, const void
     std::memcpy(piece + kContinuationHead, data + at, n);
     out += BuildFrame(out, playerId, CK_DIV, static_cast<uint16_t>(kContinuationHead + n), piece);
   }
-  return SendBytes(s, dividedArea_.data(), static_cast<size_t>(out - dividedArea_.data()));
+  return SendBytes(s, dividedArea_.data(), static_cast<size_t>(out - dividedArea_.data()), kind == CK_GAME_STATE);
 }
 
 int Wire::Acknowledge(SocketHandle, uint16_t) { return 0; }

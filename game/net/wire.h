@@ -49,16 +49,24 @@ class Wire {
   // While hosting, frames to a client carry the id bound to its connection.
   void SetHostTable(const ConnectionTable* table) { hostTable_ = table; }
 
-  // 0 when the socket took the frame (or what it did not take is queued for
-  // its write event), -1 otherwise. `length` is cut to 16 bits.
+  // 0 when the socket took the frame or it waits whole in the socket's queue
+  // for the write event; -1 when the socket is broken (the frame goes
+  // nowhere, and the connection is to be ended). `length` is cut to 16 bits.
   int SendFrame(SocketHandle s, uint16_t kind, uint32_t length, const void* body,
                 bool useOwnId = false);
   // The body as CK_DIV pieces of at most 800 bytes, handed to the socket
-  // together; -1 when the socket refused them.
+  // together. A game state still waiting whole for the socket is replaced by
+  // a newer one.
   int SendDivided(SocketHandle s, uint16_t kind, uint32_t length, const void* body,
                   bool useOwnId = false);
   // The hook the handlers call after certain kinds; sends nothing.
   int Acknowledge(SocketHandle s, uint16_t kind);
+
+  // While held, frames only queue; when the last hold is let go, each socket
+  // is handed what it gained in one send call (the same bytes on the wire).
+  // The host holds its sends over a tick.
+  void Hold() { ++holds_; }
+  void Release();
 
   // Run on a read event of `s`: one receive into `buffer`, then every whole
   // frame to `dispatcher` in stream order.
@@ -69,9 +77,13 @@ class Wire {
   // Drops what was queued for a socket that is closed.
   void ForgetSocket(SocketHandle s) { queues_.Forget(s); }
   size_t QueuedBytes(SocketHandle s) const { return queues_.QueuedBytes(s); }
-  // The sockets whose peer let more than the send queue's bound wait; each
-  // refuses every frame from then on, and its connection is to be dropped.
-  std::vector<SocketHandle> OverBoundSockets() const { return queues_.OverBound(); }
+  // Bytes the socket took from its queue so far (see SendQueues).
+  uint64_t TakenBytes(SocketHandle s) const { return queues_.TakenBytes(s); }
+  // The sockets that cannot be sent to any more: a send failed, or the peer
+  // let more than the send queue's bound wait. Each refuses every frame from
+  // then on, and its connection is to be ended.
+  std::vector<SocketHandle> BrokenSockets() const { return queues_.Broken(); }
+  bool IsBroken(SocketHandle s) const { return queues_.IsBroken(s); }
 
   uint8_t NextFrameNumber() const { return frameNumber_; }
   SocketPort& Port() { return port_; }
@@ -80,13 +92,16 @@ class Wire {
   // The header's player id for a frame to `s`; false when a host has no
   // connection on it.
   bool HeaderId(SocketHandle s, bool useOwnId, uint16_t& id) const;
-  int SendBytes(SocketHandle s, const uint8_t* bytes, size_t size);
+  // `gameState`: the bytes are one whole game state, which a newer one may
+  // replace while it waits.
+  int SendBytes(SocketHandle s, const uint8_t* bytes, size_t size, bool gameState = false);
   ReceiveStatus DispatchFrames(SocketHandle s, StreamBuffer& buffer, FrameDispatcher& dispatcher);
 
   SocketPort& port_;
   const uint16_t& ownPlayerId_;
   const ConnectionTable* hostTable_ = nullptr;
   uint8_t frameNumber_ = 0;
+  int holds_ = 0;
   SendQueues queues_;
   std::unique_ptr<uint8_t[]> sendArea_;
   // The pieces of a divided message, kept between messages.

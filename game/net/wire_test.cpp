@@ -118,13 +118,88 @@ TEST_F(WireTest, HostFramesCarryTheConnectionsIdUnlessTheOwnIdIsAsked) {
   EXPECT_EQ(port[99].sendCalls, 0);
 }
 
-TEST_F(WireTest, SendFailsOnAnySocketErrorIncludingAFullBuffer) {
+// A full send buffer refuses a frame before its first byte: the frame waits
+// whole for the write event, and the frames behind it wait behind it.
+TEST_F(WireTest, AFrameTheSocketRefusesWholeWaitsForTheWriteEventAndNothingIsLost) {
+  std::vector<uint8_t> a(40, 0xA1), b(12, 0xB2);
   port[kSocket].sendRoom = 0;
-  EXPECT_EQ(wire.SendFrame(kSocket, CK_KEEPALIVE, 0, nullptr), -1);
+  EXPECT_EQ(wire.SendFrame(kSocket, CK_SOUND_EVENT, 40, a.data()), 0);
+  EXPECT_EQ(wire.SendFrame(kSocket, CK_SOUND_EVENT, 12, b.data()), 0);
+  EXPECT_EQ(wire.QueuedBytes(kSocket), 50u + 22u);
   port[kSocket].sendRoom = SIZE_MAX;
+  wire.OnWritable(kSocket);
+  EXPECT_EQ(port[kSocket].sent, Concat({FrameBytes(0, CK_SOUND_EVENT, a), FrameBytes(0, CK_SOUND_EVENT, b)}));
+  EXPECT_TRUE(wire.BrokenSockets().empty());
+}
+
+TEST_F(WireTest, AnySocketErrorButAFullBufferBreaksTheSocketForEveryLaterFrame) {
   port[kSocket].sendError = 10054;
   EXPECT_EQ(wire.SendFrame(kSocket, CK_KEEPALIVE, 0, nullptr), -1);
+  EXPECT_EQ(wire.BrokenSockets(), std::vector<SocketHandle>{kSocket});
+  port[kSocket].sendError = 0;
+  EXPECT_EQ(wire.SendFrame(kSocket, CK_KEEPALIVE, 0, nullptr), -1) << "the stream would have a gap";
+  EXPECT_TRUE(port[kSocket].sent.empty());
+  wire.ForgetSocket(kSocket);
+  EXPECT_EQ(wire.SendFrame(kSocket, CK_KEEPALIVE, 0, nullptr), 0) << "a new connection on a reused handle";
+}
+
+// While held, frames only queue; each socket then gets its frames, in their
+// order, in one send call: the bytes of one send per frame.
+TEST_F(WireTest, HeldFramesGoOutInOneSendPerSocketWithTheSameBytes) {
+  constexpr SocketHandle kOther = 8;
+  const std::vector<uint8_t> sound(12, 0x5E), object(26, 0x0B), state(1700, 0x57);
+  wire.Hold();
+  for (SocketHandle s : {kSocket, kOther}) ASSERT_EQ(wire.SendFrame(s, CK_SOUND_EVENT, 12, sound.data()), 0);
+  for (SocketHandle s : {kSocket, kOther}) ASSERT_EQ(wire.SendFrame(s, CK_GAME_OBJECT, 26, object.data()), 0);
+  for (SocketHandle s : {kSocket, kOther}) ASSERT_EQ(wire.SendDivided(s, CK_GAME_STATE, 1700, state.data()), 0);
+  EXPECT_EQ(port[kSocket].sendCalls + port[kOther].sendCalls, 0);
+  wire.Release();
+
+  FakeSocketPort alone;
+  uint16_t id = 0;
+  Wire unheld(alone, id);
+  unheld.SendFrame(kSocket, CK_SOUND_EVENT, 12, sound.data());
+  unheld.SendFrame(kSocket, CK_GAME_OBJECT, 26, object.data());
+  unheld.SendDivided(kSocket, CK_GAME_STATE, 1700, state.data());
+  for (SocketHandle s : {kSocket, kOther}) {
+    EXPECT_EQ(port[s].sendCalls, 1);
+    EXPECT_EQ(port[s].sent.size(), alone[kSocket].sent.size());
+  }
+  EXPECT_EQ(port[kSocket].sent, alone[kSocket].sent);
   EXPECT_EQ(wire.QueuedBytes(kSocket), 0u);
+}
+
+// A peer that takes nothing for a while comes back to the present: of the
+// game states sent meanwhile only the newest waits; every other frame stays.
+TEST_F(WireTest, AStalledPeerIsKeptOneGameStateAndEveryOtherFrame) {
+  port[kSocket].sendRoom = 0;
+  std::vector<uint8_t> sound(12, 0x5E);
+  for (uint8_t tick = 0; tick < 50; ++tick) {
+    std::vector<uint8_t> state(80, tick);
+    ASSERT_EQ(wire.SendFrame(kSocket, CK_SOUND_EVENT, 12, sound.data()), 0);
+    ASSERT_EQ(wire.SendDivided(kSocket, CK_GAME_STATE, 80, state.data()), 0);
+  }
+  port[kSocket].sendRoom = SIZE_MAX;
+  wire.OnWritable(kSocket);
+  const std::vector<testing::SentFrame> frames = testing::ParseFrames(port[kSocket].sent);
+  ASSERT_EQ(frames.size(), 51u);
+  for (size_t i = 0; i < 50; ++i) EXPECT_EQ(frames[i].kind, CK_SOUND_EVENT);
+  ASSERT_EQ(frames[50].kind, CK_DIV);
+  EXPECT_EQ(frames[50].body[10], 49) << "the newest state";
+}
+
+// The game state before a battle's end carries the ranks: a later one does
+// not replace it.
+TEST_F(WireTest, TheLastGameStateOfABattleIsNeverReplaced) {
+  port[kSocket].sendRoom = 0;
+  std::vector<uint8_t> last(80, 1), next(80, 2);
+  ASSERT_EQ(wire.SendDivided(kSocket, CK_GAME_STATE, 80, last.data()), 0);
+  ASSERT_EQ(wire.SendFrame(kSocket, CK_GAME_END, 0, nullptr), 0);
+  ASSERT_EQ(wire.SendDivided(kSocket, CK_GAME_STATE, 80, next.data()), 0);
+  port[kSocket].sendRoom = SIZE_MAX;
+  wire.OnWritable(kSocket);
+  EXPECT_EQ(testing::KindsOf(testing::ParseFrames(port[kSocket].sent)),
+            (std::vector<uint16_t>{CK_DIV, CK_GAME_END, CK_DIV}));
 }
 
 TEST_F(WireTest, APartlyTakenFrameIsFinishedOnTheWriteEventAndLaterFramesWaitBehindIt) {
@@ -142,13 +217,11 @@ TEST_F(WireTest, APartlyTakenFrameIsFinishedOnTheWriteEventAndLaterFramesWaitBeh
 
 TEST_F(WireTest, TheSendQueueIsBounded) {
   std::vector<uint8_t> body(60000);
-  port[kSocket].sendRoom = 1;
-  ASSERT_EQ(wire.SendFrame(kSocket, CK_CHAT, 60000, body.data()), 0);
   port[kSocket].sendRoom = 0;
-  int accepted = 1;
+  int accepted = 0;
   while (wire.SendFrame(kSocket, CK_CHAT, 60000, body.data()) == 0) ++accepted;
-  EXPECT_LE(wire.QueuedBytes(kSocket), SendQueues::kMaxQueuedBytes);
   EXPECT_EQ(accepted, static_cast<int>(SendQueues::kMaxQueuedBytes / 60010));
+  EXPECT_EQ(wire.BrokenSockets(), std::vector<SocketHandle>{kSocket});
   wire.ForgetSocket(kSocket);
   EXPECT_EQ(wire.QueuedBytes(kSocket), 0u);
 }

@@ -10,9 +10,12 @@ namespace {
 constexpr const char* kObjectVictim = "Object";
 constexpr const char* kFinished = "○";
 
+// Sized to what it holds: a team base's number from a peer may have ten digits.
 std::string Number(const char* format, unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, format, value);
+  const int length = std::snprintf(nullptr, 0, format, value);
+  if (length <= 0) return "";
+  std::string text(static_cast<size_t>(length), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, value);
   return text;
 }
 

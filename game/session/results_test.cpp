@@ -50,6 +50,7 @@ TEST(ResultRows, EveryHitWithItsSerialVictimAndFinish) {
       {3, dt::kTank, 7, 1}, // a victim who left
       {3, dt::kTank, 0x10000, 1}, // an id no player can have
       {0, 77, 1, 1},                            // a kind this game does not know
+      {0, dt::kTeamBase, 4294967295u, 1},       // the largest number a host can send
   };
   const ResultTable damage = DamageRows(log, players);
   EXPECT_THAT(damage.rows, ElementsAre(Row{"0001", "host", "guest", "2", ""},
@@ -58,7 +59,8 @@ TEST(ResultRows, EveryHitWithItsSerialVictimAndFinish) {
                                        Row{"0004", "", "guest", "1", "○"},
                                        Row{"0005", "guest", "", "1", ""},
                                        Row{"0006", "guest", "", "1", ""},
-                                       Row{"0007", "host", "", "1", ""}));
+                                       Row{"0007", "host", "", "1", ""},
+                                       Row{"0008", "host", "拠点(4294967295)", "1", ""}));
   EXPECT_THAT(DamageRows({}, players).rows, IsEmpty());
 }
 

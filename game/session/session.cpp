@@ -192,6 +192,17 @@ void OnCountDownMessage(SessionParts& parts, int32_t count) {
   parts.shell.StartTimer(kTimerRedraw, parts.drawInterval);
 }
 
+void ForgetRoom(Session& session, World& world) {
+  session.count = 0;
+  world.teamsAtStart = 0;
+  world.teamsEliminated = 0;
+  FreeShotTable(world.shots);
+}
+
+void OnGameStateMessage(Session& session) {
+  if (session.state == SessionState::kInRoom || session.state == SessionState::kGameResult) session.count = kCountFrom;
+}
+
 void OnGameEndMessage(SessionParts& parts) {
   EnterState(parts, SessionState::kGameResult);
   parts.shell.PostShowResult();

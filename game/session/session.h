@@ -43,10 +43,19 @@ void EndBattle(SessionParts& parts, bool byCommand);
 // running, it stops itself and repaints once.
 void RedrawTimerStep(SessionParts& parts);
 
+// What belongs to one room or one battle goes when a room opens and when
+// the role in one ends: the count, the battle counters and the shells in
+// flight. A former client that hosts starts from nothing of its last host's.
+void ForgetRoom(Session& session, World& world);
+
 // A client's CK_COUNTDOWN: 3 enters the count down, 3, 2 and 1 sound and
 // show the count, 0 starts the battle; -1 (a player who rejoins a running
 // battle) enters it silently. Any other value is not a count and is ignored.
 void OnCountDownMessage(SessionParts& parts, int32_t count);
+// A client's game state: before a battle (in the room, on the result
+// screen) it is the first of the next one, and the count-down screen shows 3
+// from then on.
+void OnGameStateMessage(Session& session);
 // A client's CK_GAME_END.
 void OnGameEndMessage(SessionParts& parts);
 // A client's CK_GAME_RESET: the same preparation for a new battle that the

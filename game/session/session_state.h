@@ -16,8 +16,13 @@ enum class SessionState : uint8_t {
 
 struct Session {
   SessionState state;
-  int32_t count;  // the count down, 3 to 0
+  int32_t count;  // the count down, 3 to 0; what it shows, never what state the room is in
 };
+
+// From the count down to the battle's end: nobody enters and no team changes.
+inline bool BattleUnderWay(const Session& s) {
+  return s.state == SessionState::kCountDown || s.state == SessionState::kRunning;
+}
 
 // Which side of the room this program is on, as the menu table needs it.
 struct RoomRole {

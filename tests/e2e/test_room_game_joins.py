@@ -50,9 +50,12 @@ class GameJoinsPeerHost(GameTestCase):
         player_id, body = peer.expect(CK_SEND_NAME)
         self.assertEqual((player_id, read_send_name(body)), (0, ("guest", "pw")))
 
-        # A host that sends no settings is asked every 5 to 6 seconds.
+        # A host that sends no settings is asked every 5 to 6 seconds (its
+        # keep-alives tell the game it is still there).
+        peer.send(0, CK_KEEPALIVE)
         peer.expect(CK_REQ_GAMESETTING, timeout=8)
         first = time.monotonic()
+        peer.send(0, CK_KEEPALIVE)
         peer.expect(CK_REQ_GAMESETTING, timeout=8)
         self.assertTrue(4.8 < time.monotonic() - first < 6.6, f"asked again after {time.monotonic() - first:.1f} s")
 
@@ -97,6 +100,24 @@ class GameJoinsPeerHost(GameTestCase):
         game.wait_title(r"Brakmor - peerland - Game result")
         peer.ok("close")
         wait_dialog(LOST_TITLE)
+        self.assertEqual(dialog_text(LOST_TITLE, MESSAGE_TEXT), LOST_TEXT)
+        game.wait_title(r"Brakmor - peerland - IDLE")
+        probe("click", LOST_TITLE, IDOK, check=True)
+        wait_until(lambda: not dialog_exists(LOST_TITLE), what="the box to close")
+        self.assertEqual(game.close(), 0)
+
+    def test_a_host_that_falls_silent_is_left_after_ten_seconds(self):
+        peer = peer_hosting(self)
+        game = joining_game(self)
+        game.direct_entry("127.0.0.1", "guest")
+        peer.ok("accept 10000")
+        peer.send(NO_PLAYER, CK_VERSION, VERSION)
+        peer.expect(CK_SEND_NAME)
+        send_map(peer, 2)
+        heard = time.monotonic()
+        # Its machine stops: nothing more comes, and its connection stays.
+        wait_dialog(LOST_TITLE, timeout=20)
+        self.assertGreaterEqual(time.monotonic() - heard, 9.5)
         self.assertEqual(dialog_text(LOST_TITLE, MESSAGE_TEXT), LOST_TEXT)
         game.wait_title(r"Brakmor - peerland - IDLE")
         probe("click", LOST_TITLE, IDOK, check=True)

@@ -131,6 +131,29 @@ TEST(ErrorLogFile, EntryIsDroppedWhileAnotherHolderHasTheFile) {
   EXPECT_EQ(text.find("lost"), std::string::npos);
 }
 
+TEST(ErrorLogFile, PastItsBoundTheOlderHalfGoes) {
+  const std::string dir = TempFolder("bkm_log3");
+  ASSERT_TRUE(SetCurrentDirectoryA(dir.c_str()));
+  DeleteFileA("bkm_error.log");
+  FileErrorLog log;
+  std::string line(99, 'o');
+  line += "\n";
+  {
+    std::ofstream old("bkm_error.log", std::ios::binary);
+    for (size_t i = 0; i <= kMaxLogBytes / line.size(); ++i) old << line;
+  }
+  log.LogError("newest");
+  const std::string text = ReadFile(dir + "\\bkm_error.log");
+  EXPECT_LE(text.size(), kMaxLogBytes / 2 + 200);
+  EXPECT_GE(text.size(), kMaxLogBytes / 2 - 200);
+  EXPECT_EQ(text.substr(0, line.size()), line) << "whole lines only";
+  EXPECT_NE(text.find("]newest[WINAPIERR:"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_EQ(GetFileAttributesA("bkm_error.log.new"), INVALID_FILE_ATTRIBUTES);
+  log.LogError("then appended");
+  EXPECT_NE(ReadFile(dir + "\\bkm_error.log").find("then appended"), std::string::npos);
+}
+
 TEST(VersionInfo, ReadsTheProgramsOwnResource) {
   char name[256] = "", version[256] = "", legal[256] = "";
   ReadVersionInfo(name, version, legal);

@@ -10,7 +10,9 @@ namespace bkm {
 
 // Appends to "bkm_error.log" in the current directory, opened without sharing
 // for each entry. The error codes in the line are the caller's, read before the
-// log file is touched.
+// log file is touched. A line that would take the file past kMaxLogBytes
+// goes into a new file with the newer half of the old one, which then
+// replaces it.
 class FileErrorLog : public ErrorLog {
  public:
   void LogError(const char* text) override;

@@ -25,6 +25,7 @@ class FakeSocketPort : public SocketPort {
     int sendError = 0;           // when set, every send fails with it
     int sendCalls = 0;
     bool shutDown = false;
+    uint32_t keepAliveIdleMs = 0, keepAliveIntervalMs = 0;
     bool closed = false;
     SocketAddress connectedTo;
   };
@@ -91,6 +92,11 @@ class FakeSocketPort : public SocketPort {
   }
   void Close(SocketHandle s) override { peers_[s].closed = true; }
   bool SetNoDelay(SocketHandle) override { return true; }
+  bool SetKeepAlive(SocketHandle s, uint32_t idleMs, uint32_t intervalMs) override {
+    peers_[s].keepAliveIdleMs = idleMs;
+    peers_[s].keepAliveIntervalMs = intervalMs;
+    return true;
+  }
   bool RequestEvents(SocketHandle, uint32_t) override { return true; }
   int LastError() const override { return lastError_; }
 

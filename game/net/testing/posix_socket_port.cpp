@@ -116,6 +116,25 @@ bool PosixSocketPort::SetNoDelay(SocketHandle s) {
   return setsockopt(Fd(s), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) == 0 || Fail();
 }
 
+bool PosixSocketPort::SetKeepAlive(SocketHandle s, uint32_t idleMs, uint32_t intervalMs) {
+  const int on = 1, idle = static_cast<int>((idleMs + 999) / 1000), interval = static_cast<int>((intervalMs + 999) / 1000);
+  const int probes = kKeepAliveProbes;
+  // Probes run only while nothing waits for an acknowledgement; data that
+  // waits as long as the probes would is given up on too.
+  const unsigned userTimeout = idleMs + kKeepAliveProbes * intervalMs;
+  const int fd = Fd(s);
+  return (setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0 &&
+          setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0 &&
+          setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0 &&
+          setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0 &&
+          setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout) == 0) ||
+         Fail();
+}
+
+bool PosixSocketPort::SetSendBuffer(SocketHandle s, int bytes) {
+  return setsockopt(Fd(s), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0 || Fail();
+}
+
 bool PosixSocketPort::RequestEvents(SocketHandle s, uint32_t events) {
   int flags = fcntl(Fd(s), F_GETFL, 0);
   if (flags < 0 || fcntl(Fd(s), F_SETFL, flags | O_NONBLOCK) != 0) return Fail();

@@ -36,6 +36,8 @@ class PosixSocketPort : public SocketPort {
   bool Shutdown(SocketHandle s) override;
   void Close(SocketHandle s) override;
   bool SetNoDelay(SocketHandle s) override;
+  bool SetKeepAlive(SocketHandle s, uint32_t idleMs, uint32_t intervalMs) override;
+  bool SetSendBuffer(SocketHandle s, int bytes) override;
   bool RequestEvents(SocketHandle s, uint32_t events) override;
   int LastError() const override { return lastError_; }
 

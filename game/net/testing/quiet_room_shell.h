@@ -1,21 +1,37 @@
-// A room host's surroundings that ask nothing and show nothing, for tests and
+// A room's surroundings that ask nothing and show nothing, for tests and
 // scenarios that look only at the sockets.
 #pragma once
 
-#include "game/net/room_host.h"
 #include "game/base/user_messages.h"
+#include "game/net/room_ports.h"
+#include "game/session/session_ports.h"
 
 namespace bkm::testing {
 
-class QuietRoomShell : public RoomHostShell {
+class QuietRoomShell : public RoomSessionShell {
  public:
-  SessionState CurrentState() const override { return SessionState::kInRoom; }
-  void EnterIdleState() override {}
-  void BroadcastPlayerList() override {}
-  void SendRoomStateToLobby() override {}
-  void CloseLobbyConnection() override {}
+  void EnterState(SessionState) override {}
+  void Repaint() override {}
   void RedrawPanel() override {}
   void RepaintAllWindows() override {}
+  void PlayersChanged() override {}
+  void ReportRoomStateToLobby() override {}
+  void CloseLobbyConnection() override {}
+  void LayOutView() override {}
+  void MapChanged() override {}
+  void ShowConnectionLost() override {}
+};
+
+// Senders that send nothing: the scenario sends what it measures itself.
+class QuietSenders : public BattleSenders {
+ public:
+  void BroadcastPlayerList() override {}
+  void BroadcastGameReset() override {}
+  void BroadcastGameState() override {}
+  void BroadcastCountdown(int32_t) override {}
+  void BroadcastDamageLog() override {}
+  void BroadcastGameEnd() override {}
+  void ForgetDividedInTransit() override {}
 };
 
 class SilentMessages : public UserMessages {

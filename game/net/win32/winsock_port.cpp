@@ -1,6 +1,7 @@
 #include "game/net/win32/winsock_port.h"
 
 #include <ws2tcpip.h>
+#include <mstcpip.h>
 
 namespace bkm {
 
@@ -96,6 +97,23 @@ bool WinsockPort::SetNoDelay(SocketHandle s) {
   BOOL on = TRUE;
   return setsockopt(Sock(s), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on),
                     sizeof on) == 0 ||
+         Fail();
+}
+
+// SIO_KEEPALIVE_VALS sets the time and interval per connection; the number of
+// probes is the system's (ten).
+bool WinsockPort::SetKeepAlive(SocketHandle s, uint32_t idleMs, uint32_t intervalMs) {
+  tcp_keepalive values{};
+  values.onoff = 1;
+  values.keepalivetime = idleMs;
+  values.keepaliveinterval = intervalMs;
+  DWORD returned = 0;
+  return WSAIoctl(Sock(s), SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr, nullptr) == 0 ||
+         Fail();
+}
+
+bool WinsockPort::SetSendBuffer(SocketHandle s, int bytes) {
+  return setsockopt(Sock(s), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes) == 0 ||
          Fail();
 }
 

@@ -78,6 +78,19 @@ TEST(WinsockPortTest, AHostAcceptsGreetsReadsAndLetsGoThroughWindowMessages) {
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
   ASSERT_TRUE(PumpUntil([&] { return host.Connections().Size() == 1; }));
+  // The client's socket is probed when it goes quiet and the system holds
+  // little of what waits for it.
+  const SOCKET accepted = static_cast<SOCKET>(host.Connections().Entries()[0].socket);
+  DWORD keepAlive = 0, sendBuffer = 0;
+  int length = sizeof keepAlive;
+  ASSERT_EQ(getsockopt(accepted, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<char*>(&keepAlive), &length), 0);
+  EXPECT_EQ(keepAlive, 1u);
+  length = sizeof sendBuffer;
+  ASSERT_EQ(getsockopt(accepted, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<char*>(&sendBuffer), &length), 0);
+  EXPECT_GE(sendBuffer, static_cast<DWORD>(RoomHost::kSendBufferBytes));
+  EXPECT_LE(sendBuffer, static_cast<DWORD>(2 * RoomHost::kSendBufferBytes));
+  EXPECT_TRUE(sockets.SetKeepAlive(host.Connections().Entries()[0].socket, RoomHost::kKeepAliveIdleMs,
+                                   RoomHost::kKeepAliveIntervalMs));
 
   std::vector<uint8_t> expected = FrameBytes(0xFFFF, CK_VERSION, {1, 0, 0, 4});
   std::vector<char> got(expected.size());

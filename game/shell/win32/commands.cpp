@@ -71,6 +71,9 @@ class HostWorldEvents : public WorldEvents {
 
 void OnTickTimer(App& app) {
   if (StateOf(app) == SessionState::kRunning) {
+    // The tick's sound events, object changes and game state (or the
+    // battle's end) go to each client in one send.
+    RoomSession::TickSends sends(app.room);
     HostWorldEvents events(app);
     RunTick(app.ctx.world, events, app.ctx.plain.input.keyboard);
     if (StateOf(app) == SessionState::kRunning) {

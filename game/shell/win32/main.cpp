@@ -104,14 +104,16 @@ bool CreateCompanions(App& app) {
   return true;
 }
 
+// The accelerators (function keys only) come first, so that the game's keys
+// work whichever companion window the player last clicked, and in the lobby;
+// Tab, Enter and Esc then move and close as in any dialog.
 bool TakenByDialogsOrAccelerators(App& app, MSG& msg) {
   const GamePlain& p = app.ctx.plain;
-  if (p.chatInputWindow && IsDialogMessageW(static_cast<HWND>(p.chatInputWindow), &msg)) return true;
-  if (p.resultWindow && IsDialogMessageW(static_cast<HWND>(p.resultWindow), &msg)) return true;
   if (TranslateAcceleratorW(app.MainWindow(), app.accelerators, &msg) != 0) return true;
-  // After the accelerators, so that the game's keys work in the lobby too;
-  // Tab, Enter and Esc then move and close as in any dialog.
-  return p.lobbyWindow && IsDialogMessageW(static_cast<HWND>(p.lobbyWindow), &msg);
+  for (WindowHandle companion : {p.chatInputWindow, p.resultWindow, p.lobbyWindow}) {
+    if (companion && IsDialogMessageW(static_cast<HWND>(companion), &msg)) return true;
+  }
+  return false;
 }
 
 int RunMessageLoop(App& app) {

@@ -131,6 +131,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_TIMER:
       if (wParam == kTimerGamepad) {
         PollGamepad(app);
+        app.room.OnShortTimer();
       } else {
         OnMainTimer(app, wParam);
       }
