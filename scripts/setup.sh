@@ -12,6 +12,7 @@ packages=(
   pulseaudio pulseaudio-utils
   python3 iproute2 vde2 nftables
   x11vnc novnc websockify unzip wmctrl
+  strace
 )
 
 as_root() {

@@ -14,6 +14,11 @@ Figures:
   late ticks      game states later than two Comm after the one before
   lost frames     divided messages that did not add up, and game states
                   that never came against the ticks of the measured time
+  client CPU      with BKM_BOTS_CLIENT=1, the 20th player is a second BKM.exe
+                  that joins by direct entry (18 bots then): its CPU share
+                  of one core, drawing every Interval ms as the host does
+
+The last line, FIGURES {json}, holds the figures for scripts/bench.sh.
 """
 
 import json
@@ -28,7 +33,8 @@ from bkm_e2e import ARTIFACTS, Game, dialog_exists, probe, wait_until, write_map
 
 BOT = os.environ["BKM_BOT"]
 SECONDS = float(os.environ.get("BKM_BOTS_SECONDS", "60"))
-BOTS = 19
+WITH_CLIENT = os.environ.get("BKM_BOTS_CLIENT", "0") == "1"
+BOTS = 18 if WITH_CLIENT else 19
 COMM = 40
 NOA = 5
 # The host's own draw interval (the game's default 33); BKM_BOTS_INTERVAL=500
@@ -51,13 +57,27 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
-def host_pid(game):
+def game_pid(game):
     """The process that runs BKM.exe: the Wine loader becomes it."""
     with open(f"/proc/{game.process.pid}/comm") as f:
         name = f.read().strip()
     if name != "BKM.exe":
         raise SystemExit(f"the game's process is {name!r}, not BKM.exe")
     return game.process.pid
+
+
+def start_client(keep):
+    """A second BKM.exe that joins the host's room by direct entry."""
+    client = Game.in_new_folder(keep, name="bots-client")
+    write_map(client.path("field.mpd"), "field", 1600, 1600, FIELD)
+    with open(client.path("Brakmor.ini"), "wb") as f:
+        f.write(b"[SETTING]\r\nAppInit=1\r\nMap=field.mpd\r\nPlayerName=guest\r\nInterval=%d\r\n" % INTERVAL)
+    client.start()
+    client.wait_title(r"Brakmor - field - IDLE")
+    client.move(240, 330)
+    client.direct_entry("127.0.0.1", "guest")
+    client.wait_title(r"Brakmor - field - Starting\.\.\.")
+    return client
 
 
 def start_time(pid):
@@ -82,6 +102,28 @@ def wineserver_pid():
     return max(servers)[1] if servers else None
 
 
+def thread_seconds(pid):
+    """Each thread's user and system time, by thread id, with its name."""
+    threads = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                text = f.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        threads[tid] = (name, (int(fields[11]) + int(fields[12])) / CLOCK_TICKS)
+    return threads
+
+
+def thread_shares(before, after, measured):
+    """The threads that ran, dearest first, as (name, tid, share of a core)."""
+    shares = [(name, tid, (seconds - before.get(tid, (name, 0))[1]) / measured)
+              for tid, (name, seconds) in after.items()]
+    return sorted((s for s in shares if s[2] > 0), key=lambda s: -s[2])
+
+
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(math.ceil(share * len(ordered))) - 1)]
@@ -97,19 +139,21 @@ def main():
     keep = Keep()
     folder_game = Game.in_new_folder(keep, name="bots-host")
     try:
-        run(folder_game)
+        run(folder_game, keep)
     finally:
         keep.close()
 
 
-def run(game):
+def run(game, keep):
     write_map(game.path("field.mpd"), "field", 1600, 1600, FIELD)
     with open(game.path("Brakmor.ini"), "wb") as f:
         f.write(b"[SETTING]\r\nAppInit=1\r\nMap=field.mpd\r\nPlayerName=host\r\nHP=99\r\nNOA=%d\r\nComm=%d\r\n"
                 b"Interval=%d\r\n" % (NOA, COMM, INTERVAL))
     game.start()
     game.wait_title(r"Brakmor - field - IDLE")
+    game.move(0, 0)
     game.create_room("field")
+    client = start_client(keep) if WITH_CLIENT else None
 
     os.makedirs(ARTIFACTS, exist_ok=True)
     report = os.path.join(ARTIFACTS, "bots.jsonl")
@@ -129,19 +173,36 @@ def run(game):
             time.sleep(0.1)
         game.wait_title(r"Brakmor - field - Running")
 
-        host, server = host_pid(game), wineserver_pid()
+        if client:
+            client.wait_title(r"Brakmor - field - Running")
+        host, server = game_pid(game), wineserver_pid()
+        guest = game_pid(client) if client else None
         host_before = cpu_seconds(host)
+        host_threads_before = thread_seconds(host)
         server_before = cpu_seconds(server) if server else 0
+        guest_before = cpu_seconds(guest) if guest else 0
+        # BKM_BOTS_PERF=FILE: a perf profile of the host over the measured time.
+        profile = None
+        if os.environ.get("BKM_BOTS_PERF"):
+            profile = subprocess.Popen(["perf", "record", "-q", "-e", "cpu-clock", "-g", "-p", str(host), "-o",
+                                        os.environ["BKM_BOTS_PERF"], "--", "sleep", str(SECONDS)],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         started = time.monotonic()
         time.sleep(SECONDS)
         measured = time.monotonic() - started
+        if profile:
+            profile.wait(30)
         host_cpu = (cpu_seconds(host) - host_before) / measured
+        host_threads = thread_shares(host_threads_before, thread_seconds(host), measured)
         server_cpu = ((cpu_seconds(server) - server_before) / measured) if server else float("nan")
+        guest_cpu = ((cpu_seconds(guest) - guest_before) / measured) if guest else float("nan")
         still_running = game.title() == "Brakmor - field - Running"
         game.command(ID_END_BATTLE)
         game.wait_title(r"Brakmor - field - Game result")
         time.sleep(1)
         game.close()
+        if client:
+            client.close()
         bots.wait(20)
     finally:
         if bots.poll() is None:
@@ -165,6 +226,7 @@ def run(game):
     print(f"bots entered: {len(entered)} of {BOTS}; battle still running after {measured:.1f} s: {still_running}")
     print(f"host CPU: {host_cpu * 100:.1f} % of one core (BKM.exe, drawing every {INTERVAL} ms), "
           f"Wine server {server_cpu * 100:.1f} %")
+    print("host threads: " + ", ".join(f"{name} ({tid}) {share * 100:.1f} %" for name, tid, share in host_threads))
     print(f"game state: n = {tanks} tanks, s = {shells} shells: body 8 + 36n + 32s = {body} bytes, "
           f"{wire} bytes on the wire a tick")
     print(f"bytes/s per client: median {statistics.median(rates):.0f}, min {min(rates):.0f}, max {max(rates):.0f}; "
@@ -176,6 +238,14 @@ def run(game):
           f"{max(f['longest_gap_ms'] for f in entered):.1f} ms")
     print(f"lost frames: {errors} divided messages that did not add up; game states received "
           f"{sum(states)} against {sum(round(e) for e in expected_states)} ticks (missing {sum(missing)})")
+    if client:
+        print(f"client CPU: {guest_cpu * 100:.1f} % of one core (the second BKM.exe, drawing every {INTERVAL} ms)")
+    print("FIGURES " + json.dumps({
+        "bots": len(entered), "still_running": still_running, "host_cpu": host_cpu * 100,
+        "server_cpu": server_cpu * 100, "client_cpu": guest_cpu * 100 if client else None,
+        "wire_ratio": statistics.median(rates) / (wire * per_second), "late_ticks": late,
+        "longest_gap_ms": max(f["longest_gap_ms"] for f in entered), "protocol_errors": errors,
+        "missing_states": sum(missing)}))
 
 
 if __name__ == "__main__":

@@ -94,7 +94,16 @@ World FullRoom(int objects) {
   return w;
 }
 
-void BM_Tick(benchmark::State& state) {
+// The tick's kept object scan is dropped, so the next tick makes it afresh (a
+// build that keeps none makes it every tick anyway).
+template <typename W>
+void ForgetObjectScan(W& w) {
+  if constexpr (requires { w.objectScan.reset(); }) w.objectScan.reset();
+}
+
+// With `firstTick` every tick is the first on its map: the tick's object scan
+// is made afresh, as at a battle's first tick.
+void RunTicks(benchmark::State& state, bool firstTick) {
   const int objects = static_cast<int>(state.range(0));
   World w = FullRoom(objects);
   const std::vector<Player> players = w.players;
@@ -106,6 +115,7 @@ void BM_Tick(benchmark::State& state) {
     w.players = players;
     w.shots.slots = shots;
     for (Player& p : w.players) p.controls = control::kForward | control::kBodyLeft | control::kFire;
+    if (firstTick) ForgetObjectScan(w);
     auto start = std::chrono::steady_clock::now();
     RunTick(w, events, hostKeys);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -117,6 +127,8 @@ void BM_Tick(benchmark::State& state) {
   state.counters["budget_%"] = 100 * seconds / static_cast<double>(state.iterations()) / 0.040;
   state.counters["events/tick"] = benchmark::Counter(events.count, benchmark::Counter::kAvgIterations);
 }
+void BM_Tick(benchmark::State& state) { RunTicks(state, false); }
+void BM_FirstTick(benchmark::State& state) { RunTicks(state, true); }
 BENCHMARK(BM_Tick)
     ->Arg(100)
     ->Arg(1000)
@@ -124,6 +136,7 @@ BENCHMARK(BM_Tick)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
+BENCHMARK(BM_FirstTick)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bkm

@@ -144,8 +144,10 @@ void DrawMissingPicture(HDC dc, const Rect& d) {
 }
 
 void DrawMapObjects(HDC dc, const Rect& area, const MapData& map, const PictureList& objectPictures,
-                    bool frontLayer, bool withTeamAreas) {
+                    bool frontLayer, bool withTeamAreas, const PictureList* tiledCopies) {
   PictureDcs pictures(dc, objectPictures);
+  static const PictureList kNoCopies;
+  PictureDcs copies(dc, tiledCopies ? *tiledCopies : kNoCopies);
   for (const MapObject& o : map.objects) {
     if (!DrawsMapObject(o, area, frontLayer, withTeamAreas)) continue;
     const Rect rect{o.left, o.top, o.right, o.bottom};
@@ -154,12 +156,21 @@ void DrawMapObjects(HDC dc, const Rect& area, const MapData& map, const PictureL
       DrawMissingPicture(dc, ToDevice(rect, area));
       continue;
     }
-    const PictureDcs::Selected& s = pictures.Get(k);
-    if (s.picture == nullptr) continue;
     if (o.Tiled()) {
-      TilePicture(dc, s.picture, s.mask, s.size.cx, s.size.cy, area, rect, false, false);
+      // The copy where there is one and it can be selected, else the picture.
+      const PictureDcs::Selected* use = nullptr;
+      if (tiledCopies != nullptr && k < tiledCopies->size() && (*tiledCopies)[k].picture) {
+        const PictureDcs::Selected& t = copies.Get(k);
+        if (t.picture != nullptr && (t.mask != nullptr) == static_cast<bool>(objectPictures[k].mask)) use = &t;
+      }
+      if (use == nullptr) use = &pictures.Get(k);
+      if (use->picture != nullptr) {
+        TilePicture(dc, use->picture, use->mask, use->size.cx, use->size.cy, area, rect, false, false);
+      }
       continue;
     }
+    const PictureDcs::Selected& s = pictures.Get(k);
+    if (s.picture == nullptr) continue;
     const Point at = CentredPicture(ToDevice(rect, area), s.size.cx, s.size.cy);
     DrawListedPicture(dc, pictures, k, at.x, at.y);
   }

@@ -57,9 +57,12 @@ void DrawBackground(HDC dc, const Rect& area, int32_t mapWidth, int32_t mapHeigh
                     HBITMAP outsidePicture);
 
 // One layer of the map's live objects in list order; an object whose picture
-// is missing is a white box with a black frame.
+// is missing is a white box with a black frame. With `tiledCopies`, a tiled
+// object whose picture k has an entry there (a picture, and a mask where
+// picture k has one) is tiled with that entry instead: the same picture laid
+// out whole several times, so that the same pixels take fewer blits.
 void DrawMapObjects(HDC dc, const Rect& area, const MapData& map, const PictureList& objectPictures,
-                    bool frontLayer, bool withTeamAreas);
+                    bool frontLayer, bool withTeamAreas, const PictureList* tiledCopies = nullptr);
 
 // The white box with a black frame that stands for a missing picture.
 void DrawMissingPicture(HDC dc, const Rect& deviceRect);

@@ -100,6 +100,33 @@ TEST(Pictures, ATiledObject100PixelsWideShowsThreeCopiesAndAStrip) {
   EXPECT_EQ(c.At(9, 30), (Rgb{1, 2, 3}));
 }
 
+// Copies of a tile laid out three by two tile an object to the very pixels
+// the tile itself gives, through its mask, wherever the area cuts the object.
+TEST(Pictures, ATiledObjectDrawsTheSameThroughACopyOfItsPictureLaidOutSideBySide) {
+  const auto colour = [](int32_t x, int32_t y) { return Rgb{uint8_t(40 + x % 7), uint8_t(60 + y % 5), 9}; };
+  const auto hole = [](int32_t x, int32_t y) { return (x + y) % 4 == 0; };
+  Bitmap tile(7, 5, [&](int32_t x, int32_t y) { return hole(x, y) ? kBlack : colour(x, y); });
+  Bitmap mask(7, 5, [&](int32_t x, int32_t y) { return hole(x, y) ? kWhite : kBlack; });
+  Bitmap tiles(21, 10, [&](int32_t x, int32_t y) { return hole(x % 7, y % 5) ? kBlack : colour(x % 7, y % 5); });
+  Bitmap masks(21, 10, [&](int32_t x, int32_t y) { return hole(x % 7, y % 5) ? kWhite : kBlack; });
+  PictureList pictures;
+  pictures.push_back({OwnedBitmap(tile.Release()), OwnedBitmap(mask.Release())});
+  PictureList copies;
+  copies.push_back({OwnedBitmap(tiles.Release()), OwnedBitmap(masks.Release())});
+  MapData map = MapOf(500, 500, {ObjectOver(ObjectKind::kObstacle, {13, 17, 113, 54})});
+  map.objects[0].picture = kTileFlag | 0;
+  for (const Rect& area : {Rect{0, 0, 160, 80}, Rect{40, 25, 200, 105}, Rect{-30, -9, 130, 71}}) {
+    Canvas plain(160, 80), copied(160, 80);
+    DrawMapObjects(plain.Dc(), area, map, pictures, false, false);
+    DrawMapObjects(copied.Dc(), area, map, pictures, false, false, &copies);
+    EXPECT_EQ(copied.Pixels(), plain.Pixels()) << area.left << ", " << area.top;
+  }
+  Canvas plain(160, 80);
+  DrawMapObjects(plain.Dc(), {0, 0, 160, 80}, map, pictures, false, false);
+  EXPECT_EQ(plain.At(13 + 8, 17 + 1), colour(1, 1));  // the tile drawn at all
+  EXPECT_EQ(plain.At(13 + 7, 17), (Rgb{1, 2, 3}));    // and through its mask
+}
+
 TEST(Pictures, BackgroundTilesFromTheMapsEdgesInEveryDirection) {
   Bitmap floor = Numbered32();
   Bitmap outside(32, 32, [](int32_t x, int32_t y) { return Rgb{uint8_t(x), uint8_t(y), 200}; });

@@ -51,22 +51,86 @@ class BoundsList {
   std::vector<int32_t> minX_, maxX_, minY_, maxY_;
 };
 
+// Closed bounds of `count` boxes filed by the square cells of the map they
+// reach, so that a hull looks only at the boxes of the cells it covers. The
+// cells cover the map (at most kMaxCells a side); a box beyond the map is
+// filed in the edge cells it is nearest to. A box that reaches more than
+// kMaxCellsPerBox cells is kept apart in a list scanned whole, so the cells
+// hold at most that many entries per box.
+class CellGrid {
+ public:
+  static constexpr int kMaxCells = 64;
+  static constexpr int kMinShift = 6;  // cells of 64 pixels at least
+  static constexpr int kMaxCellsPerBox = 16;
+
+  CellGrid(int32_t mapWidth, int32_t mapHeight, const std::vector<Box>& boxes);
+
+  // As BoundsList::FirstNear.
+  template <typename Accept>
+  size_t FirstNear(const Box& hull, Accept accept) const {
+    size_t best = large_.FirstNear(hull, [&](size_t k) { return accept(largeIndex_[k]); });
+    if (best != BoundsList::kNone) best = largeIndex_[best];
+    const Span xs = Cells(hull.left, hull.right, cols_), ys = Cells(hull.top, hull.bottom, rows_);
+    for (int32_t cy = ys.first; cy <= ys.last; ++cy) {
+      for (int32_t cx = xs.first; cx <= xs.last; ++cx) {
+        const size_t cell = static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx);
+        // Each cell lists its boxes in order: the first that answers is its best.
+        for (uint32_t e = cellStart_[cell]; e < cellStart_[cell + 1]; ++e) {
+          const size_t i = entries_[e];
+          if (i >= best) break;
+          const Box& b = bounds_[i];
+          if (b.right >= hull.left && b.left <= hull.right && b.bottom >= hull.top && b.top <= hull.bottom &&
+              accept(i)) {
+            best = i;
+            break;
+          }
+        }
+      }
+    }
+    return best;
+  }
+
+ private:
+  struct Span {
+    int32_t first, last;
+  };
+  Span Cells(int32_t from, int32_t to, int32_t count) const;
+
+  int shift_ = kMinShift;
+  int32_t cols_ = 1, rows_ = 1;
+  std::vector<Box> bounds_;           // closed, per box
+  std::vector<uint32_t> cellStart_;   // cell c lists entries_[cellStart_[c] .. cellStart_[c + 1])
+  std::vector<uint32_t> entries_;
+  std::vector<size_t> largeIndex_;    // the boxes kept apart, in order
+  BoundsList large_;
+};
+
 // ObjectTest's answers while the objects' rectangles and kinds stay as they
 // were when it was made (a battle changes only hit points and teams). It
 // keeps apart the objects that can ever stop a tank and those that can ever
-// stop a shell, so terrain and background cost nothing.
+// stop a shell, so terrain and background cost nothing, and files them by
+// the cells of the map they reach.
 class ObjectScan {
  public:
   explicit ObjectScan(const MapData& map);
   int32_t Test(const MapData& map, const Sweep& sweep, bool shellMode) const;
+  // Whether the map's size and its objects' rectangles and kinds are still
+  // those the scan was made from.
+  bool MadeFrom(const MapData& map) const;
 
  private:
   struct Candidates {
     Candidates(const MapData& map, std::vector<int32_t> objects);
     std::vector<int32_t> index;  // into the live objects, in map order
-    BoundsList bounds;
+    CellGrid cells;
   };
   static Candidates Blocking(const MapData& map, bool shellMode);
+  struct Shape {
+    Box box;
+    uint8_t kind;
+  };
+  int32_t width_, height_;
+  std::vector<Shape> shapes_;  // of every live object, in map order
   Candidates tanks_, shells_;
 };
 

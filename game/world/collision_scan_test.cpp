@@ -13,18 +13,22 @@ namespace {
 // often reach past the edges: the scans must answer exactly as the plain tests.
 class ScanAgreement : public ::testing::Test {
  protected:
-  int Coordinate(int range) { return random.Next() % range - 10; }
+  int Coordinate(int range) { return (random.Next() % range - 10) * scale; }
 
+  // At scale 1 a few cells of the scan's grid, objects within one or a few;
+  // at larger scales many cells, and objects that reach too many of them to
+  // be filed by cell.
   MapData RandomMap(int objects) {
-    MapData map = testing::Map(300, 200);
+    MapData map = testing::Map(300 * scale, 200 * scale);
     for (int i = 0; i < objects; ++i) {
       MapObject o = testing::Object(static_cast<ObjectKind>(random.Next() % 9), 0, 0, 0, 0,
                                     static_cast<uint8_t>(random.Next() % 3),
                                     random.Next() % 2 ? kNoTeam : 1);
       o.left = Coordinate(320);
       o.top = Coordinate(220);
-      o.right = o.left + random.Next() % 60 - 5;
-      o.bottom = o.top + random.Next() % 60 - 5;
+      const int reach = random.Next() % 8 == 0 ? 200 : 60;
+      o.right = o.left + (random.Next() % reach - 5) * scale;
+      o.bottom = o.top + (random.Next() % reach - 5) * scale;
       map.objects.push_back(o);
     }
     return map;
@@ -38,11 +42,13 @@ class ScanAgreement : public ::testing::Test {
   }
 
   Random random{99};
+  int scale = 1;
 };
 
 TEST_F(ScanAgreement, ObjectScanAnswersAsTheObjectTest) {
   int hits = 0;
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 300; ++round) {
+    scale = 1 + round % 3 * 10;
     MapData map = RandomMap(random.Next() % 40);
     ObjectScan scan(map);
     for (int i = 0; i < 50; ++i) {
@@ -59,6 +65,27 @@ TEST_F(ScanAgreement, ObjectScanAnswersAsTheObjectTest) {
     ASSERT_EQ(scan.Test(map, sweep, true), ObjectTest(map, sweep, true));
   }
   EXPECT_GT(hits, 1000);  // the cases are not all misses
+}
+
+TEST_F(ScanAgreement, ObjectScanKnowsTheMapItWasMadeFrom) {
+  MapData map = RandomMap(30);
+  const ObjectScan scan(map);
+  EXPECT_TRUE(scan.MadeFrom(map));
+  MapData battle = map;
+  for (MapObject& o : battle.objects) {
+    o.hp = 0;
+    o.team = 3;
+  }
+  EXPECT_TRUE(scan.MadeFrom(battle));
+  const auto changed = [&](auto change) {
+    MapData other = map;
+    change(other);
+    return !scan.MadeFrom(other);
+  };
+  EXPECT_TRUE(changed([](MapData& m) { m.objects[7].right += 1; }));
+  EXPECT_TRUE(changed([](MapData& m) { m.objects[0].kind ^= 1; }));
+  EXPECT_TRUE(changed([](MapData& m) { m.objects.pop_back(); }));
+  EXPECT_TRUE(changed([](MapData& m) { m.width += 1; }));
 }
 
 TEST_F(ScanAgreement, ShellScanAnswersAsTheShellTestWhenToldOfEveryChange) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "game/world/angle.h"
@@ -44,7 +45,7 @@ int16_t Turned(int16_t angle, ControlState c, ControlState left, ControlState ri
 
 class Tick {
  public:
-  Tick(World& world, WorldEvents& events) : w_(world), events_(events), objects_(world.map) {}
+  Tick(World& world, WorldEvents& events) : w_(world), events_(events), scan_(ScanOf(world)), objects_(*scan_) {}
 
   void Run() {
     ExplodeDestroyedTanks();
@@ -261,9 +262,16 @@ class Tick {
     Record(s, damage_target::kTank, victim.id, destroyed);
   }
 
+  // A battle changes only hit points and teams, so one scan serves every tick.
+  static std::shared_ptr<const ObjectScan> ScanOf(World& w) {
+    if (w.objectScan == nullptr || !w.objectScan->MadeFrom(w.map)) w.objectScan = std::make_shared<ObjectScan>(w.map);
+    return w.objectScan;
+  }
+
   World& w_;
   WorldEvents& events_;
-  const ObjectScan objects_;
+  const std::shared_ptr<const ObjectScan> scan_;  // held for the whole tick, whatever the events do
+  const ObjectScan& objects_;
   std::optional<ShellScan> shells_;  // made once the tanks have fired
 };
 

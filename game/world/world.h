@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/map_file.h"
@@ -15,6 +16,8 @@
 #include "game/world/shot_table.h"
 
 namespace bkm {
+
+class ObjectScan;
 
 struct World {
   std::vector<Player> players;  // entry order, the host first
@@ -31,6 +34,9 @@ struct World {
   int teamsAtStart = 0;
   int teamsEliminated = 0;
   Random random;
+  // The tick's object scan of the live map, made again when the map's
+  // rectangles or kinds are no longer those it was made from.
+  std::shared_ptr<const ObjectScan> objectScan;
 };
 
 // What the tick tells the rest of the game. The host's implementation sends to

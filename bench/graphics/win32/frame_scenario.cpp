@@ -21,6 +21,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/win32/gdi_owners.h"
@@ -31,6 +32,10 @@
 #include "game/graphics/win32/testing/recording_scene_host.h"
 #include "game/world/player_list.h"
 #include "game/world/shot_table.h"
+#if __has_include("game/graphics/win32/frame_bitmap.h")
+#include "game/graphics/win32/frame_bitmap.h"
+#define BKM_HAS_FRAME_BITMAP 1
+#endif
 
 namespace bkm {
 namespace {
@@ -48,6 +53,17 @@ constexpr int kShells = 200;
 
 using testing::RecordingHost;
 
+// The buffers as the game makes them (a build before frame bitmaps made
+// device bitmaps).
+OwnedBitmap BufferLike(HWND window, int32_t width, int32_t height) {
+  const WindowDc dc(window);
+#ifdef BKM_HAS_FRAME_BITMAP
+  return CreateFrameBitmap(dc.Get(), width, height);
+#else
+  return OwnedBitmap(CreateCompatibleBitmap(dc.Get(), width, height));
+#endif
+}
+
 double NowMs() {
   static LARGE_INTEGER frequency = [] {
     LARGE_INTEGER f;
@@ -60,11 +76,15 @@ double NowMs() {
 }
 
 struct Figures {
-  double mean, best, worst;
+  double mean, best, worst, median;
+  size_t over8;  // frames over 8 ms
 };
 Figures Summarise(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
-  return {std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), ms.front(), ms.back()};
+  const size_t n = ms.size();
+  const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+  const size_t over8 = static_cast<size_t>(ms.end() - std::upper_bound(ms.begin(), ms.end(), 8.0));
+  return {std::accumulate(ms.begin(), ms.end(), 0.0) / n, ms.front(), ms.back(), median, over8};
 }
 
 // 20 tanks of every team and type around the camera tank at (2000, 2000),
@@ -100,6 +120,29 @@ void FillBattle(World& world) {
   }
 }
 
+// The floor and surroundings as the scene draws them: the tiled copies it
+// keeps, where the build keeps them and has made them.
+template <typename G>
+std::pair<HBITMAP, HBITMAP> BackgroundAsDrawn(const G& g) {
+  const PictureList& p = g.objectPictures;
+  if constexpr (requires { g.backgroundTiles.floor; }) {
+    if (g.backgroundTiles.floor && g.backgroundTiles.outside)
+      return {g.backgroundTiles.floor.Get(), g.backgroundTiles.outside.Get()};
+  }
+  return {p[0].picture.Get(), p[1].picture.Get()};
+}
+
+// A layer of map objects as the scene draws it: with the copies of tiled
+// pictures it keeps, where the build keeps them.
+template <typename G>
+void DrawObjectsAsDrawn(HDC dc, const Rect& area, const G& g, const World& world, bool front) {
+  if constexpr (requires { g.tiledObjects.copies; }) {
+    DrawMapObjects(dc, area, world.map, g.objectPictures, front, false, &g.tiledObjects.copies);
+  } else {
+    DrawMapObjects(dc, area, world.map, g.objectPictures, front, false);
+  }
+}
+
 // Where the time of a normal-view frame goes, layer by layer, drawn into the
 // back buffer without the vision cone's clip.
 void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
@@ -114,16 +157,35 @@ void PrintBreakdown(GraphicsState& g, World& world, HWND window, int frames) {
     std::printf("  %-28s %.3f ms a frame\n", what, (NowMs() - start) / frames);
   };
   const PictureList& p = g.objectPictures;
-  time("background", [&] {
-    DrawBackground(dc, area, world.map.width, world.map.height, p[0].picture.Get(), p[1].picture.Get());
+  RecordingHost host;
+  time("the whole DrawScene", [&] { DrawScene(dc, g, world, {SessionState::kRunning, 0}, host); });
+  time("fill black", [&] {
+    RECT all{0, 0, 760, 360};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   });
-  time("map objects, back layer", [&] { DrawMapObjects(dc, area, world.map, p, false, false); });
-  time("map objects, front layer", [&] { DrawMapObjects(dc, area, world.map, p, true, false); });
+  const auto [floor, outside] = BackgroundAsDrawn(g);
+  time("background", [&] { DrawBackground(dc, area, world.map.width, world.map.height, floor, outside); });
+  time("map objects, back layer", [&] { DrawObjectsAsDrawn(dc, area, g, world, false); });
+  time("map objects, front layer", [&] { DrawObjectsAsDrawn(dc, area, g, world, true); });
   time("tanks", [&] { DrawTanks(dc, area, world.players, g.tanks); });
   time("shells", [&] { DrawShots(dc, area, world.shots, p); });
+  time("panel (DrawHud)", [&] { DrawHud(dc, world, SessionState::kRunning); });
   time("present (blit to the window)", [&] {
     BitBlt(windowDc.Get(), 0, 0, 760, 360, dc, 0, 0, SRCCOPY);
   });
+  // What the steps around the drawing cost: each frame takes the window's
+  // device context and a memory context for the back buffer twice (the
+  // scene, then the present), and the mini map's repaint once more.
+  time("GetDC and ReleaseDC of the window", [&] { const WindowDc again(window); });
+  const OwnedBitmap like(CreateCompatibleBitmap(windowDc.Get(), 760, 360));
+  time("a memory DC holding a device bitmap", [&] { const SelectedBitmap again(windowDc.Get(), like.Get()); });
+  time("InvalidateRect of a window", [&] { InvalidateRect(window, nullptr, FALSE); });
+}
+
+// The windows are shown and painted before a frame is timed.
+void PumpMessages() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
 }
 
 // What the game's scene host does: the real panel; the mini map's repaint
@@ -163,9 +225,14 @@ void PrintFrameWithPanelAndMiniMap(GraphicsState& g, World& world, HWND window, 
   PanelHost host(world);
   world.players[0].sniperMode = 0;
   std::vector<double> ms, miniMs;
+  PumpMessages();
   for (int f = 0; f < frames; ++f) {
     world.players[0].barrelAngle = static_cast<int16_t>(f % 360);
     for (Shot& s : world.shots.slots) s.x += (f % 2 == 0) ? 1 : -1;
+    // A mark between frames for a trace of the calls a frame makes, outside
+    // the time measured: a look for a file that is not there shows in a trace
+    // of the Win32 calls (WINEDEBUG=+relay) and of the system calls (strace).
+    GetFileAttributesW(L"bkm-frame-mark");
     const double start = NowMs();
     RedrawScene(g, window, world, {SessionState::kRunning, 0}, host);
     const double mini = NowMs();
@@ -185,6 +252,8 @@ void PrintFrameWithPanelAndMiniMap(GraphicsState& g, World& world, HWND window, 
               "  = %.1f %% of the 33 ms draw interval; goal under 25 %%: %s\n",
               frames, fr.mean, fr.best, fr.worst, mm.mean, 100 * fr.mean / kDrawIntervalMs,
               fr.mean < 0.25 * kDrawIntervalMs ? "met" : "NOT met");
+  std::printf("normal view frame: median %.3f ms, worst %.2f ms, %zu of %d frames over 8 ms\n", fr.median, fr.worst,
+              fr.over8, frames);
 }
 
 void SaveFrame(const GraphicsState& g, const std::string& path) {
@@ -294,6 +363,7 @@ int Run(int argc, char** argv) {
 
   // The rebuild of every slot from nothing, masks and all, as at the first
   // player list; then of every slot when every team changes, the masks kept.
+  std::vector<double> inOrder;  // of the last rebuilds, run by run
   const auto rebuilds = [&](bool fromNothing) {
     std::vector<double> ms;
     for (int run = 0; run < 5; ++run) {
@@ -304,12 +374,19 @@ int Run(int argc, char** argv) {
       RebuildTankSprites(graphics.tanks, world.players, graphics.bodyPictures, graphics.barrelPictures);
       ms.push_back(NowMs() - start);
     }
+    inOrder = ms;
     return Summarise(ms);
+  };
+  const auto printRuns = [&] {
+    std::printf("  run by run:");
+    for (double ms : inOrder) std::printf(" %.1f", ms);
+    std::printf(" ms\n");
   };
   const Figures r = rebuilds(true);
   std::printf("RebuildTankSprites from nothing, 20 players, 40 sprites x 360 frames and the masks of %zu tank "
               "pictures: mean %.1f ms (best %.1f, worst %.1f)\n",
               graphics.tanks.masks.size(), r.mean, r.best, r.worst);
+  printRuns();
   std::printf("  = %.1f %% of the 1,000 ms count-down step; goal under %.0f ms: %s\n",
               100 * r.mean / kCountDownStepMs, kRebuildGoalMs, r.mean < kRebuildGoalMs ? "met" : "NOT met");
   std::printf("  the sprites hold %.1f MiB of pixel blocks; goal at most %.0f MiB: %s\n",
@@ -318,6 +395,7 @@ int Run(int argc, char** argv) {
   const Figures teams = rebuilds(false);
   std::printf("RebuildTankSprites when every team changes, the masks kept: mean %.1f ms (best %.1f, worst %.1f)\n",
               teams.mean, teams.best, teams.worst);
+  printRuns();
 
   PrintRebuildBreakdown(graphics, world);
 
@@ -337,11 +415,14 @@ int Run(int argc, char** argv) {
               j.mean, j.best, j.worst, 100 * j.mean / kCountDownStepMs, kJoinGoalMs,
               j.mean < kJoinGoalMs ? "met" : "NOT met");
 
-  HWND window = CreateWindowExW(0, L"STATIC", L"scenario", WS_POPUP, 0, 0, 760, 360, nullptr, nullptr, nullptr,
-                                nullptr);
-  graphics.backBuffer = OwnedBitmap(CreateCompatibleBitmap(WindowDc(window).Get(), 760, 360));
+  // Shown, as the game's windows are: a copy to a visible window is what the
+  // display costs.
+  HWND window = CreateWindowExW(0, L"STATIC", L"scenario", WS_POPUP | WS_VISIBLE, 0, 0, 760, 360, nullptr, nullptr,
+                                nullptr, nullptr);
+  graphics.backBuffer = BufferLike(window, 760, 360);
   graphics.backBufferSize = {760, 360};
   RecordingHost host;
+  PumpMessages();
   for (bool sniper : {false, true}) {
     world.players[0].sniperMode = sniper ? 1 : 0;
     std::vector<double> ms;
@@ -360,9 +441,9 @@ int Run(int argc, char** argv) {
   }
   PrintBreakdown(graphics, world, window, frames);
 
-  HWND miniWindow = CreateWindowExW(0, L"STATIC", L"mini map", WS_POPUP, 760, 0, kMiniMapSide, kMiniMapSide, nullptr,
-                                    nullptr, nullptr, nullptr);
-  graphics.miniMap.buffer = OwnedBitmap(CreateCompatibleBitmap(WindowDc(miniWindow).Get(), kMiniMapSide, kMiniMapSide));
+  HWND miniWindow = CreateWindowExW(0, L"STATIC", L"mini map", WS_POPUP | WS_VISIBLE, 760, 0, kMiniMapSide,
+                                    kMiniMapSide, nullptr, nullptr, nullptr, nullptr);
+  graphics.miniMap.buffer = BufferLike(miniWindow, kMiniMapSide, kMiniMapSide);
   graphics.miniMap.bufferSize = {kMiniMapSide, kMiniMapSide};
   PrintMiniMapRebuild(graphics, world, miniWindow);
   PrintFrameWithPanelAndMiniMap(graphics, world, window, miniWindow, frames);
@@ -372,6 +453,13 @@ int Run(int argc, char** argv) {
     world.players[0].barrelAngle = 20;
     RedrawScene(graphics, window, world, {SessionState::kRunning, 0}, host);
     SaveFrame(graphics, folder + "\\grand_crowded.bmp");
+    PanelHost panel(world);
+    RedrawScene(graphics, window, world, {SessionState::kRunning, 0}, panel);
+    SaveFrame(graphics, folder + "\\grand_with_panel.bmp");
+    world.players[0].sniperMode = 1;
+    RedrawScene(graphics, window, world, {SessionState::kRunning, 0}, panel);
+    SaveFrame(graphics, folder + "\\grand_sniper_with_panel.bmp");
+    world.players[0].sniperMode = 0;
     std::printf("saved %s: %s\n", (folder + "\\grand_mini_map.bmp").c_str(),
                 testing::SaveBitmapFile(graphics.miniMap.buffer.Get(), folder + "\\grand_mini_map.bmp") ? "yes"
                                                                                                      : "FAILED");

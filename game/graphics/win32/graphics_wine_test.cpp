@@ -276,6 +276,41 @@ TEST(TankSprites, EveryPlayerSlotGetsItsTintedTurnsAndMissingTypesFallBackToType
   EXPECT_EQ(p.At(25, 25), (Rgb{0, 248, 0}));
 }
 
+TEST(TankSprites, TanksOfOneTypeAndTeamShareOneBodyUntilOneOfThemChanges) {
+  MaskedPicture body(20, 20, {2, 2, 18, 18}, kWhite);
+  MaskedPicture barrel(30, 6, {15, 2, 30, 4}, kWhite);
+  const PictureList bodies = PictureListOf(body);
+  const PictureList barrels = PictureListOf(barrel);
+  PlayerList players = {testing::Tank(0, 3, 0, 0), testing::Tank(1, 2, 0, 0), testing::Tank(2, 3, 0, 0)};
+  TankSprites sprites;
+  RebuildTankSprites(sprites, players, bodies, barrels);
+  EXPECT_TRUE(sprites.bodies[2].SharesFramesWith(sprites.bodies[0]));
+  EXPECT_FALSE(sprites.bodies[1].SharesFramesWith(sprites.bodies[0]));
+  EXPECT_FALSE(sprites.barrels[2].SharesFramesWith(sprites.barrels[0]));  // numbered apart
+  const auto centre = [&](size_t slot, int angle) {
+    Canvas c(60, 60);
+    sprites.bodies[slot].Draw(c.Dc(), 30, 30, angle);
+    return c.At(30, 30);
+  };
+  EXPECT_EQ(centre(2, 0), (Rgb{248, 248, 0}));
+  EXPECT_EQ(centre(2, 200), (Rgb{248, 248, 0}));
+  // One of them changes team: its body is turned anew, the other keeps its own.
+  players[0].team = 5;
+  RebuildTankSprites(sprites, players, bodies, barrels);
+  EXPECT_FALSE(sprites.bodies[2].SharesFramesWith(sprites.bodies[0]));
+  EXPECT_EQ(centre(0, 0), (Rgb{248, 0, 248}));
+  EXPECT_EQ(centre(2, 0), (Rgb{248, 248, 0}));
+  EXPECT_EQ(sprites.bodies[0].FrameCount(), 360u);
+  EXPECT_EQ(sprites.bodies[2].FrameCount(), 360u);
+  // The sprite that shared is emptied without touching the frames it shared.
+  players[0].team = 3;
+  RebuildTankSprites(sprites, players, bodies, barrels);
+  ASSERT_TRUE(sprites.bodies[0].SharesFramesWith(sprites.bodies[2]));
+  sprites.bodies[0].Clear();
+  EXPECT_EQ(sprites.bodies[2].FrameCount(), 360u);
+  EXPECT_EQ(centre(2, 90), (Rgb{248, 248, 0}));
+}
+
 // ---------------------------------------------------------------------------
 // The tank sprites against frames built whole
 

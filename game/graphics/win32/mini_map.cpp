@@ -5,6 +5,7 @@
 #include "common/win32/map_image.h"
 #include "game/base/window_messages.h"
 #include "game/graphics/mini_map.h"
+#include "game/graphics/win32/frame_bitmap.h"
 
 namespace bkm {
 
@@ -38,7 +39,7 @@ void CreateBuffer(HWND window, MiniMapState& state) {
   GetClientRect(window, &client);
   const WindowDc dc(window);
   if (!dc) return;
-  state.buffer = OwnedBitmap(CreateCompatibleBitmap(dc.Get(), client.right, client.bottom));
+  state.buffer = CreateFrameBitmap(dc.Get(), client.right, client.bottom);
   state.bufferSize = state.buffer ? SIZE{client.right, client.bottom} : SIZE{0, 0};
 }
 
@@ -63,7 +64,7 @@ void RebuildMiniMapImage(HWND window, MiniMapState& state, const MapData& map, c
   const Rect& r = state.fit.rect;
   if (r.Width() > 0 && r.Height() > 0) {
     const WindowDc dc(window);
-    if (dc) state.image = OwnedBitmap(CreateCompatibleBitmap(dc.Get(), r.Width(), r.Height()));
+    if (dc) state.image = CreateFrameBitmap(dc.Get(), r.Width(), r.Height());
     const SelectedBitmap image(dc.Get(), state.image.Get());
     if (image) RenderMapImage(image.Dc(), 0, 0, r.Width(), r.Height(), map, objectPictures);
   }

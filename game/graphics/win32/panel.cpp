@@ -22,17 +22,18 @@ void TextAt(HDC dc, int32_t x, int32_t y, const std::string& text) {
   TextOutW(dc, x, y, wide.c_str(), static_cast<int>(wide.size()));
 }
 
+// A row changes only the text colour and the brush; DrawHud puts both back
+// once. (Saving and restoring the context for each row would select the font
+// again with every restore, which Wine pays for with a look-up of the X
+// resources each time.)
 void DrawRow(HDC dc, int32_t panelLeft, const PanelRow& row) {
   const int32_t y = PanelRowTop(row.position);
-  const int saved = SaveDC(dc);
   SetTextColor(dc, row.colour);
-  const OwnedBrush mark(CreateSolidBrush(TeamColour(row.team)));
-  if (mark) {
-    const Selection selected(dc, mark.Get());
-    Ellipse(dc, panelLeft + kPanelMarkLeft, y, panelLeft + kPanelMarkLeft + kPanelMarkSize, y + kPanelMarkSize);
-  }
+  // The device context's own brush, coloured for the mark: no brush is made
+  // for each row of each frame.
+  SetDCBrushColor(dc, TeamColour(row.team));
+  Ellipse(dc, panelLeft + kPanelMarkLeft, y, panelLeft + kPanelMarkLeft + kPanelMarkSize, y + kPanelMarkSize);
   TextAt(dc, panelLeft + kPanelTextLeft, y, row.text);
-  RestoreDC(dc, saved);
 }
 
 }  // namespace
@@ -52,7 +53,11 @@ void DrawHud(HDC dc, const World& world, SessionState state) {
   for (const PanelStatusLine& line : content.status) {
     TextAt(dc, left + kPanelStatusLeft, height - line.fromBottom, line.text);
   }
+  const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+  const COLORREF oldBrushColour = GetDCBrushColor(dc);
   for (const PanelRow& row : content.rows) DrawRow(dc, left, row);
+  SetDCBrushColor(dc, oldBrushColour);
+  SelectObject(dc, oldBrush);
   SetTextColor(dc, oldColour);
   SetBkMode(dc, oldMode);
 }

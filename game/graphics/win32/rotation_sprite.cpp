@@ -267,8 +267,10 @@ void TurnedBlocks::Swap(TurnedBlocks& other) {
 RotationSprite::~RotationSprite() { Clear(); }
 
 void RotationSprite::Empty() {
-  // The picture's memory stays for the turns of the next picture.
-  picture_.Recycle();
+  // The picture's memory stays for the turns of the next picture, unless
+  // other sprites draw it.
+  if (Shared()) picture_ = std::make_shared<TurnedBlocks>(kPictureTransparent);
+  else picture_->Recycle();
   ownMask_.reset();
   mask_.reset();
 }
@@ -285,7 +287,7 @@ bool RotationSprite::Create(HBITMAP image, HBITMAP mask) {
     const SIZE maskSize = SizeOf(mask);
     if (maskSize.cx != size.cx || maskSize.cy != size.cy) return false;
   }
-  if (!picture_.ReadFrameZero(dc.Get(), image, size.cx, size.cy)) return false;
+  if (!picture_->ReadFrameZero(dc.Get(), image, size.cx, size.cy)) return false;
   if (mask != nullptr) {
     ownMask_ = std::make_shared<TurnedBlocks>(kMaskTransparent);
     if (!ownMask_->ReadFrameZero(dc.Get(), mask, size.cx, size.cy)) {
@@ -306,7 +308,7 @@ bool RotationSprite::Create(HBITMAP image, std::shared_ptr<const TurnedBlocks> m
   if (mask != nullptr && (mask->Count() != kTurns || (*mask)[0].frameWidth != size.cx ||
                           (*mask)[0].frameHeight != size.cy))
     return false;
-  if (!picture_.ReadFrameZero(dc.Get(), image, size.cx, size.cy)) return false;
+  if (!picture_->ReadFrameZero(dc.Get(), image, size.cx, size.cy)) return false;
   mask_ = std::move(mask);
   return true;
 }
@@ -316,7 +318,7 @@ bool RotationSprite::Create(HBITMAP image, std::shared_ptr<const TurnedBlocks> m
 // a wrongly turned tank, and the next Create starts afresh.
 bool RotationSprite::BuildRotations() {
   if (FrameCount() != 1) return false;
-  picture_.ReserveTurns();
+  picture_->ReserveTurns();
   if (ownMask_) ownMask_->ReserveTurns();
   for (int32_t angle = 1; angle <= 89; ++angle) {
     if (!AddTurnedFrame(angle)) {
@@ -334,7 +336,8 @@ bool RotationSprite::BuildRotations() {
 }
 
 void RotationSprite::Clear() {
-  picture_.Clear();
+  if (Shared()) picture_ = std::make_shared<TurnedBlocks>(kPictureTransparent);
+  else picture_->Clear();
   ownMask_.reset();
   mask_.reset();
 }
@@ -343,35 +346,43 @@ void RotationSprite::Draw(HDC dc, int32_t centreX, int32_t centreY, int32_t angl
   const size_t k = ReduceAngle(angle);
   if (k >= FrameCount()) return;
   if (Mask(k) != nullptr) mask_->Draw(dc, centreX, centreY, k, SRCAND);
-  picture_.Draw(dc, centreX, centreY, k, SRCPAINT);
+  picture_->Draw(dc, centreX, centreY, k, SRCPAINT);
 }
 
 bool RotationSprite::AddTurnedFrame(int32_t angle) {
-  if (!picture_.AddTurned(angle)) return false;
+  if (Shared() || !picture_->AddTurned(angle)) return false;
   if (ownMask_ && !ownMask_->AddTurned(angle)) {
-    picture_.DropFrom(static_cast<size_t>(angle));
+    picture_->DropFrom(static_cast<size_t>(angle));
     return false;
   }
   return true;
 }
 
 bool RotationSprite::AddQuarterTurnFrame(int32_t angle) {
-  if (!picture_.AddQuarterTurn(angle)) return false;
+  if (Shared() || !picture_->AddQuarterTurn(angle)) return false;
   if (ownMask_ && !ownMask_->AddQuarterTurn(angle)) {
-    picture_.DropFrom(static_cast<size_t>(angle));
+    picture_->DropFrom(static_cast<size_t>(angle));
     return false;
   }
   return true;
 }
 
 void RotationSprite::Swap(RotationSprite& other) {
-  picture_.Swap(other.picture_);
+  picture_.swap(other.picture_);
   ownMask_.swap(other.ownMask_);
   mask_.swap(other.mask_);
 }
 
+bool RotationSprite::ShareFrames(const RotationSprite& other) {
+  if (&other == this || other.FrameCount() != kTurns) return false;
+  picture_ = other.picture_;
+  ownMask_ = other.ownMask_;
+  mask_ = other.mask_;
+  return true;
+}
+
 size_t RotationSprite::PixelBytes() const {
-  return picture_.PixelBytes() + (ownMask_ ? ownMask_->PixelBytes() : 0);
+  return picture_->PixelBytes() + (ownMask_ ? ownMask_->PixelBytes() : 0);
 }
 
 }  // namespace bkm

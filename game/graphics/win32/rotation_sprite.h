@@ -134,21 +134,29 @@ class RotationSprite {
   // Appends frame `angle` (90-359) as a quarter turn of frame angle - 90.
   virtual bool AddQuarterTurnFrame(int32_t angle);
 
-  size_t FrameCount() const { return picture_.Count(); }
-  const TurnedBlock& Picture(size_t k) const { return picture_[k]; }
+  size_t FrameCount() const { return picture_->Count(); }
+  const TurnedBlock& Picture(size_t k) const { return (*picture_)[k]; }
   // Frame k of the mask, or none.
   const TurnedBlock* Mask(size_t k) const { return mask_ && k < mask_->Count() ? &(*mask_)[k] : nullptr; }
   // Exchanges the frames of two sprites: a sprite moves to another slot
   // without being built again.
   void Swap(RotationSprite& other);
+  // Draws from now on the very frames of `other`, which has all 360: two
+  // tanks of one type and one team have the same body. Frames that are
+  // shared are never changed; Create and Clear give the sprite frames of
+  // its own again. False, and nothing changed, when `other` is not built.
+  bool ShareFrames(const RotationSprite& other);
+  bool SharesFramesWith(const RotationSprite& other) const { return picture_ == other.picture_; }
   // The bytes of pixel blocks the picture and an own mask hold; a shared
   // mask is counted by whoever shares it out.
   size_t PixelBytes() const;
 
  private:
   void Empty();
+  bool Shared() const { return picture_.use_count() > 1; }
 
-  TurnedBlocks picture_{kPictureTransparent};
+  // Never null; shared with other sprites only while all its turns exist.
+  std::shared_ptr<TurnedBlocks> picture_ = std::make_shared<TurnedBlocks>(kPictureTransparent);
   std::shared_ptr<TurnedBlocks> ownMask_;        // turned with the picture
   std::shared_ptr<const TurnedBlocks> mask_;     // what is drawn: own or shared
 };

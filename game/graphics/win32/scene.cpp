@@ -1,8 +1,10 @@
 #include "game/graphics/win32/scene.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "common/win32/wide_text.h"
+#include "game/graphics/win32/frame_bitmap.h"
 
 namespace bkm {
 
@@ -28,6 +30,24 @@ struct BackBufferDc {
   SelectedBitmap buffer;  // released before the window's context
 };
 
+// The clip region of a device context, put back as it was when this ends.
+// (Saving and restoring the whole context would select its font again on
+// every restore, which Wine pays for with a look-up of the X resources.)
+class ClipKept {
+ public:
+  explicit ClipKept(HDC dc) : dc_(dc), saved_(CreateRectRgn(0, 0, 0, 0)) {
+    had_ = saved_ && GetClipRgn(dc_, saved_.Get()) == 1;
+  }
+  ~ClipKept() { SelectClipRgn(dc_, had_ ? saved_.Get() : nullptr); }
+  ClipKept(const ClipKept&) = delete;
+  ClipKept& operator=(const ClipKept&) = delete;
+
+ private:
+  HDC dc_;
+  OwnedRegion saved_;
+  bool had_ = false;
+};
+
 void FillBlack(HDC dc, int32_t width, int32_t height) {
   RECT r{0, 0, width, height};
   FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -49,21 +69,18 @@ void DrawCountDown(HDC dc, int32_t count, int32_t width, int32_t height) {
   SetBkMode(dc, oldMode);
 }
 
-// Every byte of the device rectangle (0, 0, W, H) inside `region` AND 0xAA.
+// Every byte of the device rectangle (0, 0, W, H) inside `region` AND 0xAA:
+// the device context's own brush in that colour, combined with the pixels
+// (destination AND pattern), so no bitmap is made for it each frame.
 void Darken(HDC dc, HRGN region, int32_t width, int32_t height) {
-  const OwnedBrush brush(CreateSolidBrush(kDarkening));
-  if (!brush) return;
-  const MemoryDc memory(dc);
-  if (!memory) return;
-  const OwnedBitmap grey(CreateCompatibleBitmap(dc, width, height));
-  if (!grey) return;
-  const Selection selectedGrey(memory.Get(), grey.Get());
-  RECT r{0, 0, width, height};
-  FillRect(memory.Get(), &r, brush.Get());
-  const int saved = SaveDC(dc);
+  constexpr DWORD kPatternAnd = 0x00A000C9;  // DPa
+  const ClipKept clip(dc);
   ExtSelectClipRgn(dc, region, RGN_AND);
-  BitBlt(dc, 0, 0, width, height, memory.Get(), 0, 0, SRCAND);
-  RestoreDC(dc, saved);
+  const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+  const COLORREF oldColour = SetDCBrushColor(dc, kDarkening);
+  PatBlt(dc, 0, 0, width, height, kPatternAnd);
+  SetDCBrushColor(dc, oldColour);
+  SelectObject(dc, oldBrush);
 }
 
 void DrawLineOfFire(HDC dc, const LineOfFire& line) {
@@ -80,21 +97,83 @@ OwnedRegion PolygonRegion(const std::array<Point, 5>& points) {
   return OwnedRegion(CreatePolygonRgn(p, 5, WINDING));
 }
 
+// Copies of a tile side by side across at least this many pixels each way:
+// the background fills whole views, tiled objects are smaller and more.
+constexpr int32_t kBackgroundTiledSide = 512;
+constexpr int32_t kObjectTiledSide = 256;
+
+// `picture` repeated whole in a bitmap like those `dc` draws into; none when
+// it cannot be made (the picture itself is tiled then).
+OwnedBitmap Tiled(HDC dc, HBITMAP picture, int32_t side) {
+  const SIZE tile = BitmapSize(picture);
+  if (tile.cx <= 0 || tile.cy <= 0) return {};
+  const int32_t across = (side + tile.cx - 1) / tile.cx, down = (side + tile.cy - 1) / tile.cy;
+  if (across == 1 && down == 1) return {};  // as large already: nothing to gain
+  OwnedBitmap tiled = CreateFrameBitmap(dc, tile.cx * across, tile.cy * down);
+  const SelectedBitmap target(dc, tiled.Get());
+  const SelectedBitmap source(dc, picture);
+  if (!target || !source) return {};
+  for (int32_t j = 0; j < down; ++j)
+    for (int32_t i = 0; i < across; ++i)
+      BitBlt(target.Dc(), i * tile.cx, j * tile.cy, tile.cx, tile.cy, source.Dc(), 0, 0, SRCCOPY);
+  return tiled;
+}
+
+// The background's tiles for the floor and surroundings pictures, made on
+// their first frame; the pictures themselves when the copies cannot be made.
+std::pair<HBITMAP, HBITMAP> BackgroundPictures(HDC dc, BackgroundTiles& tiles, HBITMAP floor, HBITMAP outside) {
+  if (tiles.floorSource != floor || tiles.outsideSource != outside) {
+    tiles.floor = Tiled(dc, floor, kBackgroundTiledSide);
+    tiles.outside = outside ? Tiled(dc, outside, kBackgroundTiledSide) : OwnedBitmap();
+    tiles.floorSource = floor;
+    tiles.outsideSource = outside;
+  }
+  return {tiles.floor ? tiles.floor.Get() : floor, tiles.outside ? tiles.outside.Get() : outside};
+}
+
+// Copies for the pictures of the map's tiled objects that have none yet; a
+// picture whose mask differs from it in size gets none.
+const PictureList& TiledObjectPictures(HDC dc, TiledObjectCopies& t, const MapData& map,
+                                       const PictureList& pictures) {
+  if (t.copies.size() != pictures.size()) {
+    t.copies.clear();
+    t.copies.resize(pictures.size());
+    t.sources.assign(pictures.size(), nullptr);
+  }
+  for (const MapObject& o : map.objects) {
+    const size_t k = o.PictureNumber();
+    if (!o.Tiled() || k >= pictures.size() || t.sources[k] == pictures[k].picture.Get()) continue;
+    const PicturePair& source = pictures[k];
+    t.sources[k] = source.picture.Get();
+    PicturePair copy{Tiled(dc, source.picture.Get(), kObjectTiledSide), {}};
+    if (copy.picture && source.mask) {
+      const SIZE p = BitmapSize(source.picture.Get()), m = BitmapSize(source.mask.Get());
+      if (p.cx == m.cx && p.cy == m.cy) copy.mask = Tiled(dc, source.mask.Get(), kObjectTiledSide);
+      if (!copy.mask) copy.picture.Reset();
+    }
+    t.copies[k] = std::move(copy);
+  }
+  return t.copies;
+}
+
 // The layers of one frame over `area`; `visible` (normal view only) limits
 // tanks and shells to the vision cone.
 void DrawLayers(HDC dc, const Rect& area, HRGN visible, GraphicsState& g, const World& world) {
   const PictureList& pictures = g.objectPictures;
   if (pictures.size() >= 2) {
-    DrawBackground(dc, area, world.map.width, world.map.height, pictures[kFloor].picture.Get(),
-                   pictures[kSurroundings].picture.Get());
+    const auto [floor, outside] = BackgroundPictures(dc, g.backgroundTiles, pictures[kFloor].picture.Get(),
+                                                     pictures[kSurroundings].picture.Get());
+    DrawBackground(dc, area, world.map.width, world.map.height, floor, outside);
   }
-  DrawMapObjects(dc, area, world.map, pictures, false, false);
-  const int saved = SaveDC(dc);
-  if (visible != nullptr) ExtSelectClipRgn(dc, visible, RGN_AND);
-  DrawTanks(dc, area, world.players, g.tanks);
-  DrawShots(dc, area, world.shots, pictures);
-  RestoreDC(dc, saved);
-  DrawMapObjects(dc, area, world.map, pictures, true, false);
+  const PictureList& tiled = TiledObjectPictures(dc, g.tiledObjects, world.map, pictures);
+  DrawMapObjects(dc, area, world.map, pictures, false, false, &tiled);
+  {
+    const ClipKept clip(dc);
+    if (visible != nullptr) ExtSelectClipRgn(dc, visible, RGN_AND);
+    DrawTanks(dc, area, world.players, g.tanks);
+    DrawShots(dc, area, world.shots, pictures);
+  }
+  DrawMapObjects(dc, area, world.map, pictures, true, false, &tiled);
 }
 
 void DrawNormalView(HDC dc, GraphicsState& g, const World& world, const Player& camera, int32_t w, int32_t h) {
@@ -105,11 +184,10 @@ void DrawNormalView(HDC dc, GraphicsState& g, const World& world, const Player& 
   const OwnedRegion hidden = PolygonRegion(cone.hidden);
   if (!hidden) return;
   // Tiles and pictures at the view's edge stay out of the panel beside it.
-  const int saved = SaveDC(dc);
+  const ClipKept clip(dc);
   IntersectClipRect(dc, 0, 0, w, h);
   DrawLayers(dc, area, visible.Get(), g, world);
   Darken(dc, hidden.Get(), w, h);
-  RestoreDC(dc, saved);
 }
 
 void DrawSniperView(HDC dc, GraphicsState& g, const World& world, const Player& camera, int32_t w, int32_t h) {
@@ -164,6 +242,8 @@ void ReleaseGraphics(GraphicsState& g) {
   g.backBufferSize = {0, 0};
   g.miniMap.image.Reset();
   g.miniMap.buffer.Reset();
+  g.backgroundTiles = {};
+  g.tiledObjects = {};
 }
 
 void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth, int32_t viewHeight, bool centre) {
@@ -184,7 +264,7 @@ void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth
   const WindowDc windowDc(view.window);
   const char* failure = "ウィンドウのＤＣを取得";
   if (windowDc) {
-    g.backBuffer = OwnedBitmap(CreateCompatibleBitmap(windowDc.Get(), client.right, client.bottom));
+    g.backBuffer = CreateFrameBitmap(windowDc.Get(), client.right, client.bottom);
     failure = g.backBuffer ? PaintTitleScreen(windowDc.Get(), g.backBuffer.Get(), view, client) : "バックバッファ作成";
   }
   if (failure != nullptr) {
@@ -193,22 +273,33 @@ void ResetViewWindow(GraphicsState& g, const ViewWindow& view, int32_t viewWidth
   }
 }
 
+namespace {
+
+// The panel into the back buffer, and the whole buffer to the window.
+void Present(const GraphicsState& g, const BackBufferDc& dc, SceneHost& host) {
+  host.DrawHud(dc.buffer.Dc());
+  BitBlt(dc.windowDc.Get(), 0, 0, g.backBufferSize.cx, g.backBufferSize.cy, dc.buffer.Dc(), 0, 0, SRCCOPY);
+}
+
+}  // namespace
+
+// The frame is presented through the contexts it was drawn with, as
+// PresentFrame would with contexts of its own.
 void RedrawScene(GraphicsState& g, HWND window, const World& world, const Session& session, SceneHost& host) {
   {
     const BackBufferDc dc(window, g.backBuffer.Get());
     if (!dc.Ok()) return;
     FillBlack(dc.buffer.Dc(), g.backBufferSize.cx, g.backBufferSize.cy);
     DrawScene(dc.buffer.Dc(), g, world, session, host);
+    Present(g, dc, host);
   }
-  PresentFrame(g, window, host);
   host.InvalidateMiniMap();
 }
 
 void PresentFrame(GraphicsState& g, HWND window, SceneHost& host) {
   const BackBufferDc dc(window, g.backBuffer.Get());
   if (!dc.Ok()) return;
-  host.DrawHud(dc.buffer.Dc());
-  BitBlt(dc.windowDc.Get(), 0, 0, g.backBufferSize.cx, g.backBufferSize.cy, dc.buffer.Dc(), 0, 0, SRCCOPY);
+  Present(g, dc, host);
 }
 
 void DrawScene(HDC dc, GraphicsState& g, const World& world, const Session& session, SceneHost& host) {

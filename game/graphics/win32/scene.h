@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "common/win32/gdi_owners.h"
 #include "common/win32/pictures.h"
@@ -20,6 +21,21 @@ namespace bkm {
 
 constexpr Colour kDarkening = 0xAAAAAA;  // each colour byte of the hidden part AND 0xAA
 
+// The floor and the surroundings laid out several times in a row and a
+// column: the background of a view is then a few blits instead of a blit for
+// every tile, the pixels the same (each copy starts on the picture's grid).
+struct BackgroundTiles {
+  HBITMAP floorSource = nullptr, outsideSource = nullptr;  // made from these
+  OwnedBitmap floor, outside;
+};
+
+// The same for the object pictures that tiled objects of the map use, made
+// as the objects first need them; entry k stands for object picture k.
+struct TiledObjectCopies {
+  std::vector<HBITMAP> sources;  // entry k made (or tried) from this picture
+  PictureList copies;
+};
+
 // Everything the game draws with that outlives one drawing step. The shell
 // holds one; each member owns what it holds, so it is all released with it.
 struct GraphicsState {
@@ -31,6 +47,8 @@ struct GraphicsState {
   OwnedBitmap backBuffer;
   SIZE backBufferSize{0, 0};
   MiniMapState miniMap;
+  BackgroundTiles backgroundTiles;
+  TiledObjectCopies tiledObjects;
 };
 
 // Releases the pictures, the sprites' frames and the back buffer now (at

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/picture_rules.h"
+#include "game/graphics/win32/frame_bitmap.h"
 
 namespace bkm {
 
@@ -27,21 +28,6 @@ bool LoadTankPictures(PictureList* bodyList, PictureList* barrelList) {
 }
 
 namespace {
-
-// A 32-bit DIB section: it holds every colour of the display's bitmaps
-// exactly and is selected into a memory context many times faster than a
-// device bitmap under Wine; tank pictures are selected five times each.
-OwnedBitmap CreateTrueColourBitmap(int32_t width, int32_t height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  return OwnedBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-}
 
 // The number drawn four times in black around its place, then in white on it.
 void WriteOutlinedNumber(HDC dc, int32_t number, int32_t width, int32_t height) {
@@ -70,6 +56,7 @@ void WriteOutlinedNumber(HDC dc, int32_t number, int32_t width, int32_t height) 
 OwnedBitmap MakeTankPicture(HBITMAP picture, int32_t number, bool tint, Colour colour) {
   if (picture == nullptr) return {};
   const SIZE size = BitmapSize(picture);
+  // Tank pictures are selected five times each: they are 32-bit DIB sections.
   // Memory contexts compatible with the screen stand for the display's
   // information context: opening one (or the screen's own) costs about a
   // millisecond under Wine, and a rebuild makes 40 tank pictures.

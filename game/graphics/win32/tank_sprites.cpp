@@ -6,7 +6,12 @@ namespace bkm {
 
 size_t TankSprites::PixelBytes() const {
   size_t total = 0;
-  for (const RotationSprite& s : bodies) total += s.PixelBytes();
+  // A body shared by several slots counts once.
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    bool counted = false;
+    for (size_t j = 0; j < i && !counted; ++j) counted = bodies[i].SharesFramesWith(bodies[j]);
+    if (!counted) total += bodies[i].PixelBytes();
+  }
   for (const RotationSprite& s : barrels) total += s.PixelBytes();
   for (const SharedMask& m : masks) total += m.turned->PixelBytes();
   return total;
@@ -82,6 +87,20 @@ bool MakeTankSprite(TankSprites& sprites, RotationSprite& sprite, const PictureP
   return true;
 }
 
+// Slot i's body from another slot built from the same body picture, mask and
+// colour: a tank's body does not carry its player's number, so the tanks of
+// one type in one team share one body.
+bool ShareBuiltBody(TankSprites& sprites, size_t i, const TankSpriteInputs& inputs) {
+  for (size_t j = 0; j < sprites.bodies.size(); ++j) {
+    const std::optional<TankSpriteInputs>& built = sprites.builtFrom[j];
+    if (j == i || !built || built->body != inputs.body || built->bodyMask != inputs.bodyMask ||
+        built->colour != inputs.colour)
+      continue;
+    if (sprites.bodies[i].ShareFrames(sprites.bodies[j])) return true;
+  }
+  return false;
+}
+
 void RebuildSlots(TankSprites& sprites, const PlayerList& players, const PictureList& bodies,
                   const PictureList& barrels) {
   const size_t slots = std::min(players.size(), sprites.bodies.size());
@@ -98,7 +117,9 @@ void RebuildSlots(TankSprites& sprites, const PlayerList& players, const Picture
       continue;
     }
     const int type = DrawnTankType(p.picture, bodies, barrels);
-    if (!MakeTankSprite(sprites, sprites.bodies[i], bodies[type], -1, inputs->colour)) return;
+    if (!ShareBuiltBody(sprites, i, *inputs) &&
+        !MakeTankSprite(sprites, sprites.bodies[i], bodies[type], -1, inputs->colour))
+      return;
     if (!MakeTankSprite(sprites, sprites.barrels[i], barrels[type], p.id, inputs->colour)) return;
     constexpr size_t kTurns = 360;
     if (sprites.bodies[i].FrameCount() == kTurns && sprites.barrels[i].FrameCount() == kTurns)
