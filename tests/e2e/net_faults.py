@@ -618,12 +618,14 @@ class RoomOnTheNet:
                 self.mark("cut healed")
                 healed = True
             if elapsed >= self.d.stop and "read again" not in self.marks:
-                stopper.read_again()
+                # Marked first: the bot may take in its backlog and its close
+                # before this process runs again.
                 self.mark("read again")
+                stopper.read_again()
             time.sleep(0.25)
         if "read again" not in self.marks:
-            stopper.read_again()
             self.mark("read again")
+            stopper.read_again()
         if not healed:
             self.links["cut"].heal()
             self.mark("cut healed")
