@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t kKeyStep = 10;
 constexpr int32_t kFineKeyStep = 1;
 
-bool RunCommand(EditorDocument& doc, ObjectCommand command, ScrollPosition scroll,
+bool RunCommand(EditorDocument& doc, ObjectCommand command, Viewport scroll,
                 const std::vector<PictureSize>& pictures) {
   switch (command) {
     case ObjectCommand::kAdd: return AddObject(doc, scroll);
@@ -60,7 +60,7 @@ void MapEditor::EndLeftAction() {
   if (view_.buttonDown) ReleaseLeft(dragScroll_);
 }
 
-Outcome MapEditor::Run(ObjectCommand command, ScrollPosition scroll, const std::vector<PictureSize>& pictures) {
+Outcome MapEditor::Run(ObjectCommand command, Viewport scroll, const std::vector<PictureSize>& pictures) {
   if (command == ObjectCommand::kCopy) {
     CopySelected(doc_);  // the map and the view stay as they are
     return Outcome::kNothing;
@@ -69,7 +69,7 @@ Outcome MapEditor::Run(ObjectCommand command, ScrollPosition scroll, const std::
   return held ? Outcome::kChanged : Outcome::kNothing;
 }
 
-Outcome MapEditor::Key(ViewKey key, bool shift, bool ctrl) {
+Outcome MapEditor::Key(ViewKey key, bool shift, bool ctrl, bool repeat) {
   const int32_t s = ctrl ? kFineKeyStep : kKeyStep;
   int32_t dx = 0, dy = 0;
   switch (key) {
@@ -79,27 +79,51 @@ Outcome MapEditor::Key(ViewKey key, bool shift, bool ctrl) {
     case ViewKey::kDown: dy = s; break;
     case ViewKey::kDelete: return Step([&] { return DeleteSelected(doc_); }) ? Outcome::kChanged : Outcome::kNothing;
   }
-  const bool held = Step([&] { return shift ? ResizeSelected(doc_, dx, dy) : MoveSelected(doc_, dx, dy); });
+  const auto change = [&] { return shift ? ResizeSelected(doc_, dx, dy) : MoveSelected(doc_, dx, dy); };
+  if (repeat && keyStepRevision_ == revision_) {
+    // The held key's step already holds the state before its first press.
+    if (!change()) return Outcome::kNothing;
+    keyStepRevision_ = ++revision_;
+    return Outcome::kChanged;
+  }
+  if (!Step(change)) return Outcome::kNothing;
+  keyStepRevision_ = revision_;
+  return Outcome::kChanged;
+}
+
+Outcome MapEditor::Cut() {
+  const bool held = Step([&] { return CopySelected(doc_) && DeleteSelected(doc_); });
   return held ? Outcome::kChanged : Outcome::kNothing;
 }
 
-Outcome MapEditor::PressLeft(Point at, ScrollPosition scroll, Modifiers keys) {
+Outcome MapEditor::Duplicate(int32_t offset) {
+  return Step([&] { return DuplicateSelected(doc_, offset); }) ? Outcome::kChanged : Outcome::kNothing;
+}
+
+Outcome MapEditor::SelectAll() {
   EndLeftAction();
+  ++revision_;
+  return editor::SelectAll(doc_) ? Outcome::kRedraw : Outcome::kNothing;
+}
+
+Outcome MapEditor::PressLeft(Point at, Viewport scroll, Modifiers keys) {
+  EndLeftAction();
+  ++revision_;
   editor::PressLeft(doc_, view_, at, scroll, keys);
   dragScroll_ = scroll;
   if (view_.Dragging()) dragStart_ = Capture();
   return Outcome::kRedraw;
 }
 
-Outcome MapEditor::DragTo(Point at, ScrollPosition scroll) {
+Outcome MapEditor::DragTo(Point at, Viewport scroll, int32_t snap) {
   if (!view_.buttonDown) return Outcome::kNothing;
-  editor::DragTo(doc_, view_, at, scroll);
+  editor::DragTo(doc_, view_, at, scroll, snap);
   dragScroll_ = scroll;
   ++revision_;
   return Outcome::kRedraw;
 }
 
-Outcome MapEditor::ReleaseLeft(ScrollPosition scroll) {
+Outcome MapEditor::ReleaseLeft(Viewport scroll) {
   if (!view_.buttonDown) return Outcome::kNothing;
   const bool dragged = view_.Dragging();
   editor::ReleaseLeft(doc_, view_, scroll);
@@ -115,6 +139,7 @@ bool MapEditor::PressRight(Point at) {
     dragStart_ = {};
     return true;
   }
+  ++revision_;
   doc_.clickPoint = at;
   return false;
 }

@@ -26,7 +26,7 @@ class MapView {
   // Creates the window over `rect` (the parent's client coordinates).
   bool Create(HINSTANCE instance, HWND parent, const RECT& rect, int id);
   HWND Window() const { return window_; }
-  ScrollPosition Scroll() const { return scroll_; }
+  Viewport Scroll() const { return scroll_; }
 
   // The view's own keys, looked at before the dialog sees them: true when
   // taken.
@@ -68,7 +68,7 @@ class MapView {
   HMENU popup_ = nullptr;
   OwnedBitmap backBuffer_;
   SIZE bufferSize_{0, 0};
-  ScrollPosition scroll_{0, 0};
+  Viewport scroll_{0, 0};
   bool showSelection_ = true;
   int wheelRest_ = 0;  // of a wheel that turns in steps finer than a notch
 };
