@@ -69,6 +69,30 @@ Outcome MapEditor::Run(ObjectCommand command, Viewport scroll, const std::vector
   return held ? Outcome::kChanged : Outcome::kNothing;
 }
 
+bool MapEditor::CanRun(ObjectCommand command) const {
+  const size_t selected = doc_.selection.size();
+  switch (command) {
+    case ObjectCommand::kAdd: return true;
+    case ObjectCommand::kPaste:
+    case ObjectCommand::kPasteAtClick: return !doc_.clipboard.objects.empty();
+    case ObjectCommand::kDelete:
+    case ObjectCommand::kCopy:
+    case ObjectCommand::kToFront:
+    case ObjectCommand::kToBack:
+    case ObjectCommand::kPictureSize: return selected >= 1;
+    case ObjectCommand::kAlignLeft:
+    case ObjectCommand::kAlignRight:
+    case ObjectCommand::kAlignTop:
+    case ObjectCommand::kAlignBottom:
+    case ObjectCommand::kSameWidth:
+    case ObjectCommand::kSameHeight:
+    case ObjectCommand::kSameSize: return selected >= 2;
+    case ObjectCommand::kSpaceHorizontally:
+    case ObjectCommand::kSpaceVertically: return selected >= 3;
+  }
+  return false;
+}
+
 Outcome MapEditor::Key(ViewKey key, bool shift, bool ctrl, bool repeat) {
   const int32_t s = ctrl ? kFineKeyStep : kKeyStep;
   int32_t dx = 0, dy = 0;

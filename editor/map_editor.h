@@ -63,6 +63,9 @@ class MapEditor {
   const ViewEditing& Editing() const { return view_; }
 
   Outcome Run(ObjectCommand command, Viewport scroll, const std::vector<PictureSize>& pictures);
+  // Whether the command's precondition holds now: the menus grey the
+  // commands that would do nothing.
+  bool CanRun(ObjectCommand command) const;
   // A key of the view; `repeat` for the keyboard's repeats of a held key,
   // which go into the step of its first press.
   Outcome Key(ViewKey key, bool shift, bool ctrl, bool repeat = false);

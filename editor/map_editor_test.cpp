@@ -223,6 +223,42 @@ TEST_F(MapEditorTest, CutDuplicateAndSelectAll) {
   EXPECT_EQ(MapEditor().SelectAll(), Outcome::kNothing) << "nothing to select";
 }
 
+TEST_F(MapEditorTest, TheMenusGreyExactlyTheCommandsThatWouldDoNothing) {
+  const ObjectCommand all[] = {
+      ObjectCommand::kAdd,         ObjectCommand::kDelete,      ObjectCommand::kCopy,
+      ObjectCommand::kPaste,       ObjectCommand::kPasteAtClick, ObjectCommand::kToFront,
+      ObjectCommand::kToBack,      ObjectCommand::kAlignLeft,   ObjectCommand::kAlignRight,
+      ObjectCommand::kAlignTop,    ObjectCommand::kAlignBottom, ObjectCommand::kSpaceHorizontally,
+      ObjectCommand::kSpaceVertically, ObjectCommand::kSameWidth, ObjectCommand::kSameHeight,
+      ObjectCommand::kSameSize,    ObjectCommand::kPictureSize,
+  };
+  // Nothing selected, then one, two and three objects, with and without a
+  // clipboard.
+  const std::function<void(MapEditor&)> states[] = {
+      [&](MapEditor& e) { e.PressLeft({500, 500}, scroll, {}); },
+      [&](MapEditor& e) { e.PressLeft({5, 5}, scroll, {}); },
+      [&](MapEditor&) {},
+      [&](MapEditor& e) {
+        e.PressLeft({5, 5}, scroll, {false, true, false});
+        e.Run(ObjectCommand::kCopy, scroll, kPictures);
+      },
+  };
+  for (size_t k = 0; k < std::size(states); ++k) {
+    MapEditor base = editor;
+    states[k](base);
+    base.ReleaseLeft(scroll);
+    for (ObjectCommand c : all) {
+      MapEditor e = base;
+      const bool can = e.CanRun(c);
+      const auto clipboard = e.Document().clipboard.objects.size();
+      const bool did = e.Run(c, scroll, kPictures) != Outcome::kNothing ||
+                       (c == ObjectCommand::kCopy && e.Document().clipboard.objects.size() != clipboard) ||
+                       (c == ObjectCommand::kCopy && !e.Document().selection.empty());
+      EXPECT_EQ(can, did) << "state " << k << ", command " << static_cast<int>(c);
+    }
+  }
+}
+
 TEST(HistoryTest, KeepsTheNewestStepsWithinItsBudget) {
   History history(4 * (sizeof(EditorState) + 100 * sizeof(MapObject)), 1000);
   MapData map = MapOf(500, 500, std::vector<MapObject>(100));

@@ -1,0 +1,19 @@
+// The editor's settings file, "BKMME.ini" beside the program: read at start,
+// and replaced whole (a new file, then a rename over the old one) after every
+// change, so that a failure while writing leaves the previous file.
+#pragma once
+
+#include <string>
+
+#include "editor/editor_settings.h"
+
+namespace bkm::editor {
+
+// The defaults when the file is missing or unreadable.
+EditorSettings LoadEditorSettings();
+bool SaveEditorSettings(const EditorSettings& settings);
+
+std::wstring WideFromUtf8(const std::string& text);
+std::string Utf8FromWide(const std::wstring& text);
+
+}  // namespace bkm::editor
