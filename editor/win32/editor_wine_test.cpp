@@ -26,6 +26,7 @@
 #include "editor/win32/editor_messages.h"
 #include "editor/win32/main_dialog.h"
 #include "editor/win32/object_edit_dialog.h"
+#include "editor/win32/settings_file.h"
 
 namespace bkm::editor {
 namespace {
@@ -116,10 +117,13 @@ HGLOBAL DropOf(const std::vector<std::wstring>& paths) {
 
 class EditorDialogs : public ::testing::Test {
  protected:
+  // Every test starts without the settings that an earlier run kept.
   void SetUp() override {
     folder.Write("PIC\\0.bmp", kFloor);
     folder.Write("PIC\\1.bmp", kSurroundings);
+    DeleteFileW(EditorSettingsPath().c_str());
   }
+  void TearDown() override { DeleteFileW(EditorSettingsPath().c_str()); }
 
   // Runs the main dialog, as the program does, until the script closes it.
   void RunEditor(std::vector<Step> steps, const std::wstring& mapPath = L"") {
@@ -482,6 +486,133 @@ TEST_F(EditorDialogs, TheViewScrollsBeyondTheMapAndItsKeysComeBeforeTheDialogs) 
   EXPECT_EQ(seen.top, -150);
   EXPECT_EQ(seen.afterWheel, -70) << "two notches of 40 pixels";
   DeleteFileA("keys.mpd");
+}
+
+bool Grey(HWND dialog, int id) {
+  HMENU menu = GetMenu(dialog);
+  SendMessageW(dialog, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
+  ASSERT_EQ(SaveMapFile("shipped.mpd", MapOf(1000, 800, {ObjectOver(ObjectKind::kObstacle, {40, 60, 140, 90}, 1, 0, 4),
+                                                           ObjectOver(ObjectKind::kObstacle, {400, 300, 450, 350}, 1, 0, 4)})),
+            1);
+  const std::vector<uint8_t> shipped = [] {
+    std::vector<uint8_t> bytes;
+    ReadWholeFile("shipped.mpd", bytes);
+    return bytes;
+  }();
+  const auto view = [this] { return GetDlgItem(Main(), IDC_MAP_VIEW); };
+  const auto rect = [this](size_t i) { return ObjectRect(Map().objects.at(i)); };
+  struct Seen {
+    bool pasteGrey, undoGrey, alignGrey, pasteAfterCopy, alignAfterSelectAll;
+    Point heldBefore, heldAfter;
+    int32_t zoom;
+    std::wstring status;
+    Rect snapped, afterHeldKey, afterUndo;
+    Point centred;
+  } seen{};
+  RunEditor({OnMain([&] {
+               seen.pasteGrey = Grey(Main(), ID_OBJECT_PASTE);
+               seen.undoGrey = Grey(Main(), ID_EDIT_UNDO);
+               seen.alignGrey = Grey(Main(), ID_OBJECT_ALIGN_LEFT);
+               return Command(Main(), ID_EDIT_SELECT_ALL) && Command(Main(), ID_OBJECT_COPY);
+             }),
+             OnMain([&] {
+               seen.pasteAfterCopy = !Grey(Main(), ID_OBJECT_PASTE);
+               seen.alignAfterSelectAll = !Grey(Main(), ID_OBJECT_ALIGN_LEFT);
+               // Ctrl and one notch of the wheel away from the user, over
+               // view point (100, 120): 150 %, the map point there kept.
+               seen.heldBefore = ViewToMap({100, 120}, dialog->View().Scroll());
+               POINT screen{100, 120};
+               ClientToScreen(view(), &screen);
+               SendMessageW(view(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+               seen.zoom = dialog->View().Zoom();
+               seen.heldAfter = ViewToMap({100, 120}, dialog->View().Scroll());
+               seen.status = WindowText(GetDlgItem(Main(), IDC_STATUS));
+               return Command(Main(), ID_VIEW_GRID);
+             }),
+             OnMain([&] {
+               // The first object grabbed at map point (50, 70) and dragged
+               // to about (113, 172): on the grid of 50, its corner at (100, 150).
+               const auto at = [&](int32_t mx, int32_t my) {
+                 const Rect r = MapRectToView({mx, my, mx, my}, dialog->View().Scroll());
+                 return MAKELPARAM(r.left, r.top);
+               };
+               Post(view(), WM_LBUTTONDOWN, MK_LBUTTON, at(50, 70));
+               Post(view(), WM_MOUSEMOVE, MK_LBUTTON, at(80, 120));
+               Post(view(), WM_MOUSEMOVE, MK_LBUTTON, at(113, 172));
+               return Post(view(), WM_LBUTTONUP, 0, at(113, 172));
+             }),
+             OnMain([&] {
+               seen.snapped = rect(0);
+               // A held arrow key: a press and its repeats.
+               SetFocus(view());
+               for (int i = 0; i < 3; ++i) Post(view(), WM_KEYDOWN, VK_RIGHT, i == 0 ? 1 : 1 | (1 << 30));
+               return true;
+             }),
+             OnMain([&] {
+               seen.afterHeldKey = rect(0);
+               return Command(Main(), ID_EDIT_UNDO);
+             }),
+             OnMain([&] {
+               seen.afterUndo = rect(0);
+               return Command(Main(), ID_VIEW_MINI_MAP);
+             }),
+             OnMain([&] {
+               // A click at the middle of the mini map's picture of the map.
+               HWND mini = dialog->MiniMap();
+               RECT client;
+               GetClientRect(mini, &client);
+               SendMessageW(mini, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right / 2, client.bottom / 2));
+               RECT viewClient;
+               GetClientRect(view(), &viewClient);
+               seen.centred = ViewToMap({viewClient.right / 2, viewClient.bottom / 2}, dialog->View().Scroll());
+               return Command(Main(), ID_FILE_SAVE_AS);
+             }),
+             [&](HWND active) {
+               // The save dialog, for a name of its own.
+               if (active == Main() || GetDlgItem(active, 1148) == nullptr) return false;
+               SetDlgItemTextW(active, 1148, L"my copy.mpd");
+               return Command(active, IDOK);
+             },
+             [&](HWND active) {
+               // Should the dialog ask whether to make the new file: yes.
+               if (active != Main()) return Command(active, IDYES) && false;
+               return dialog->FilePath().ends_with(L"my copy.mpd");
+             },
+             Close()},
+            L"shipped.mpd");
+  EXPECT_TRUE(seen.pasteGrey) << "paste with an empty clipboard";
+  EXPECT_TRUE(seen.undoGrey) << "undo with no history";
+  EXPECT_TRUE(seen.alignGrey) << "align with fewer than two objects";
+  EXPECT_TRUE(seen.pasteAfterCopy);
+  EXPECT_TRUE(seen.alignAfterSelectAll);
+  EXPECT_EQ(seen.zoom, 150);
+  EXPECT_EQ(seen.heldAfter, seen.heldBefore) << "zoomed around the pointer";
+  EXPECT_NE(seen.status.find(L"150%"), std::wstring::npos) << "status: " << seen.status.size();
+  EXPECT_NE(seen.status.find(L"選択 2: (40, 60) 410×290"), std::wstring::npos);
+  EXPECT_EQ(seen.snapped, (Rect{100, 150, 200, 180}));
+  EXPECT_EQ(seen.afterHeldKey, (Rect{130, 150, 230, 180})) << "three steps of 10 pixels";
+  EXPECT_EQ(seen.afterUndo, seen.snapped) << "the held key undone in one step";
+  // The mini map's middle, within the rounding of its scale and the view's.
+  EXPECT_NEAR(seen.centred.x, 500, 4) << "the view centred where the mini map was clicked";
+  EXPECT_NEAR(seen.centred.y, 400, 4);
+  std::vector<uint8_t> kept, copy;
+  ASSERT_TRUE(ReadWholeFile("shipped.mpd", kept));
+  EXPECT_EQ(kept, shipped) << "save as leaves the opened map as it was";
+  ASSERT_TRUE(ReadWholeFile("my copy.mpd", copy));
+  MapData saved;
+  ASSERT_TRUE(ParseMapFile(copy, saved));
+  EXPECT_EQ(ObjectRect(saved.objects.at(0)), seen.snapped);
+  const EditorSettings settings = LoadEditorSettings();
+  ASSERT_EQ(settings.recentFiles.size(), 2u);
+  EXPECT_TRUE(settings.recentFiles[0].ends_with("my copy.mpd"));
+  EXPECT_TRUE(settings.recentFiles[1].ends_with("shipped.mpd"));
+  EXPECT_TRUE(settings.grid.on) << "the grid stays on for the next run";
+  DeleteFileA("shipped.mpd");
+  DeleteFileA("my copy.mpd");
 }
 
 // --- the object edit dialog alone -----------------------------------------

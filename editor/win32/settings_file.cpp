@@ -21,8 +21,6 @@ std::wstring ProgramFolder() {
   return folder;
 }
 
-std::wstring SettingsPath() { return ProgramFolder() + kFileName; }
-
 // A file handle closed with its owner.
 class File {
  public:
@@ -45,6 +43,8 @@ class File {
 
 }  // namespace
 
+std::wstring EditorSettingsPath() { return ProgramFolder() + kFileName; }
+
 std::wstring WideFromUtf8(const std::string& text) {
   if (text.empty()) return {};
   const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -62,7 +62,7 @@ std::string Utf8FromWide(const std::wstring& text) {
 }
 
 EditorSettings LoadEditorSettings() {
-  File file(CreateFileW(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  File file(CreateFileW(EditorSettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.Get() == INVALID_HANDLE_VALUE) return {};
   std::string text(kMaxFileBytes, '\0');
@@ -73,7 +73,7 @@ EditorSettings LoadEditorSettings() {
 }
 
 bool SaveEditorSettings(const EditorSettings& settings) {
-  const std::wstring path = SettingsPath(), fresh = path + L".new";
+  const std::wstring path = EditorSettingsPath(), fresh = path + L".new";
   const std::string text = SerializeEditorSettings(settings);
   File file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.Get() == INVALID_HANDLE_VALUE) return false;

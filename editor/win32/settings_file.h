@@ -9,6 +9,7 @@
 
 namespace bkm::editor {
 
+std::wstring EditorSettingsPath();
 // The defaults when the file is missing or unreadable.
 EditorSettings LoadEditorSettings();
 bool SaveEditorSettings(const EditorSettings& settings);
