@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is needed, builds the benchmarks and runs them: the tick, the
 # receive path against memcpy, the room load scenario, the sprite turns, the
-# mixer and the lobby server under load natively (optimised), the frame
+# mixer, the lobby server under load and the map editor on a map of 100,000
+# objects natively (optimised), the frame
 # scenario under Wine with the generated data.
 # Each prints what it measured and what it compares with.
 set -euo pipefail
@@ -20,6 +21,7 @@ bench="$REPO/build/bench/bench"
 "$bench/net/room_load_scenario"
 "$bench/sound/sound_mix_bench"
 "$bench/lobby/lobby_load_scenario"
+"$bench/editor/editor_bench"
 
 wine_session_start "$REPO/build/windows"
 trap wine_session_stop EXIT
