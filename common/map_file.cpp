@@ -66,13 +66,13 @@ std::vector<uint8_t> SerializeMapFile(const MapData& map) {
   return bytes;
 }
 
-int LoadMapFile(const char* path, MapData& out) {
+int LoadMapFile(const std::filesystem::path& path, MapData& out) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes, kMaxMapFileBytes)) return 0;
   return ParseMapFile(bytes, out) ? 1 : 0;
 }
 
-int SaveMapFile(const char* path, const MapData& map) {
+int SaveMapFile(const std::filesystem::path& path, const MapData& map) {
   return WriteWholeFile(path, SerializeMapFile(map)) ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,8 +70,10 @@ MapData EmptyMap();
 bool ParseMapFile(std::span<const uint8_t> bytes, MapData& out);
 std::vector<uint8_t> SerializeMapFile(const MapData& map);
 
-// 1 on success, 0 on failure, as the loaders of the game report.
-int LoadMapFile(const char* path, MapData& out);
-int SaveMapFile(const char* path, const MapData& map);
+// 1 on success, 0 on failure, as the loaders of the game report. Saving
+// replaces the file only once the whole map is written (WriteWholeFile): a
+// failed save leaves the old file as it was.
+int LoadMapFile(const std::filesystem::path& path, MapData& out);
+int SaveMapFile(const std::filesystem::path& path, const MapData& map);
 
 }  // namespace bkm

@@ -17,7 +17,7 @@ bool HasPrimary(const EditorDocument& doc) {
 }
 
 std::vector<size_t> SortedSelection(const EditorDocument& doc) {
-  std::vector<size_t> sorted = doc.selection;
+  std::vector<size_t> sorted = doc.selection.Order();
   std::sort(sorted.begin(), sorted.end());
   return sorted;
 }
@@ -88,6 +88,29 @@ int32_t Key(const MapObject& o, Axis axis) { return axis == Axis::kHorizontal ? 
 
 }  // namespace
 
+Selection::Selection(std::vector<size_t> order) : order_(std::move(order)) {
+  for (size_t i : order_) {
+    if (i >= member_.size()) member_.resize(i + 1, false);
+    member_[i] = true;
+  }
+}
+
+void Selection::push_back(size_t index) {
+  if (index >= member_.size()) member_.resize(index + 1, false);
+  member_[index] = true;
+  order_.push_back(index);
+}
+
+void Selection::RemoveAt(size_t position) {
+  member_[order_[position]] = false;
+  order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+void Selection::clear() {
+  for (size_t i : order_) member_[i] = false;
+  order_.clear();
+}
+
 MapObject DefaultObjectTemplate() {
   return {static_cast<uint8_t>(ObjectKind::kObstacle), 1, static_cast<uint16_t>(kTileFlag | 4), 0, 0, 0, 0, 50, 50};
 }
@@ -108,9 +131,7 @@ void Translate(MapObject& o, int64_t dx, int64_t dy) {
   o.bottom = Wrap(o.bottom + dy);
 }
 
-bool IsSelected(const EditorDocument& doc, size_t index) {
-  return std::find(doc.selection.begin(), doc.selection.end(), index) != doc.selection.end();
-}
+bool IsSelected(const EditorDocument& doc, size_t index) { return doc.selection.Contains(index); }
 
 void ClearSelection(EditorDocument& doc) {
   doc.selection.clear();
@@ -124,10 +145,10 @@ void Select(EditorDocument& doc, size_t index) {
 }
 
 void Deselect(EditorDocument& doc, size_t index) {
-  const auto at = std::find(doc.selection.begin(), doc.selection.end(), index);
-  if (at == doc.selection.end()) return;
-  const size_t position = static_cast<size_t>(at - doc.selection.begin());
-  doc.selection.erase(at);
+  if (!doc.selection.Contains(index)) return;
+  const size_t position =
+      static_cast<size_t>(std::find(doc.selection.begin(), doc.selection.end(), index) - doc.selection.begin());
+  doc.selection.RemoveAt(position);
   doc.savedCopies.erase(doc.savedCopies.begin() + static_cast<std::ptrdiff_t>(position));
   if (doc.primary != index) return;
   if (doc.selection.empty()) {
@@ -144,7 +165,9 @@ void RefreshSavedCopies(EditorDocument& doc) {
 
 void KeepSelectionValid(EditorDocument& doc) {
   const size_t count = doc.map.objects.size();
-  std::erase_if(doc.selection, [count](size_t i) { return i >= count; });
+  std::vector<size_t> kept = doc.selection.Order();
+  std::erase_if(kept, [count](size_t i) { return i >= count; });
+  doc.selection = Selection(std::move(kept));
   if (doc.primary >= count || !IsSelected(doc, doc.primary)) {
     doc.primary = doc.selection.empty() ? kNoObject : doc.selection.back();
   }
@@ -249,15 +272,16 @@ bool MakeSameSize(EditorDocument& doc, SizeParts parts) {
 bool SpaceEvenly(EditorDocument& doc, Axis axis) {
   const size_t n = doc.selection.size();
   if (n < 3) return false;
-  // Each object goes before the first one already ordered whose key is not
-  // smaller, so among equal keys the one selected later comes first.
-  std::vector<size_t> order;
-  for (size_t i : doc.selection) {
-    const int32_t key = Key(doc.map.objects[i], axis);
-    const auto at = std::find_if(order.begin(), order.end(),
-                                 [&](size_t j) { return Key(doc.map.objects[j], axis) >= key; });
-    order.insert(at, i);
-  }
+  // By key; among equal keys the object selected later comes first (as if
+  // each went before the first one already ordered whose key is not smaller).
+  std::vector<size_t> rank(n);
+  for (size_t k = 0; k < n; ++k) rank[k] = k;
+  std::sort(rank.begin(), rank.end(), [&](size_t a, size_t b) {
+    const int32_t ka = Key(doc.map.objects[doc.selection[a]], axis), kb = Key(doc.map.objects[doc.selection[b]], axis);
+    return ka != kb ? ka < kb : a > b;
+  });
+  std::vector<size_t> order(n);
+  for (size_t k = 0; k < n; ++k) order[k] = doc.selection[rank[k]];
   const int64_t first = Key(doc.map.objects[order.front()], axis);
   const int64_t last = Key(doc.map.objects[order.back()], axis);
   for (size_t j = 0; j < n; ++j) {

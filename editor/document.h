@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "common/geometry.h"
@@ -26,6 +27,42 @@ struct Clipboard {
   Point corner{0, 0};      // the smallest left and the smallest top of the copies
 };
 
+// The selected objects, each at most once, in the order they were selected,
+// with a set beside them so that asking whether an object is selected takes
+// constant time whatever the map holds.
+class Selection {
+ public:
+  using value_type = size_t;
+  using const_iterator = std::vector<size_t>::const_iterator;
+
+  Selection() = default;
+  Selection(std::initializer_list<size_t> order) : Selection(std::vector<size_t>(order)) {}
+  // `order` names each object at most once.
+  explicit Selection(std::vector<size_t> order);
+
+  bool Contains(size_t index) const { return index < member_.size() && member_[index]; }
+  const std::vector<size_t>& Order() const { return order_; }
+  // Appends an object that is not selected yet.
+  void push_back(size_t index);
+  // Takes out the entry at `position` of the order.
+  void RemoveAt(size_t position);
+  void clear();
+
+  size_t size() const { return order_.size(); }
+  bool empty() const { return order_.empty(); }
+  size_t operator[](size_t position) const { return order_[position]; }
+  size_t front() const { return order_.front(); }
+  size_t back() const { return order_.back(); }
+  const_iterator begin() const { return order_.begin(); }
+  const_iterator end() const { return order_.end(); }
+  friend bool operator==(const Selection& a, const std::vector<size_t>& b) { return a.order_ == b; }
+  friend bool operator==(const Selection& a, const Selection& b) { return a.order_ == b.order_; }
+
+ private:
+  std::vector<size_t> order_;
+  std::vector<bool> member_;  // by object index, as far as the largest selected one
+};
+
 // The object the add command copies until an edit in the object dialog
 // replaces it: an obstacle of 1 hit point, tiled picture 4, 50 x 50.
 MapObject DefaultObjectTemplate();
@@ -35,8 +72,7 @@ MapData NewEditorMap();
 
 struct EditorDocument {
   MapData map = NewEditorMap();
-  // The selected objects, each at most once, in the order they were selected.
-  std::vector<size_t> selection;
+  Selection selection;
   // The reference object of the align and size commands: the one selected
   // last; kNoObject while nothing is selected.
   size_t primary = kNoObject;

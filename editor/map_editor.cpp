@@ -37,11 +37,11 @@ bool RunCommand(EditorDocument& doc, ObjectCommand command, Viewport scroll,
 
 }  // namespace
 
-EditorState MapEditor::Capture() const { return {doc_.map, doc_.selection, doc_.primary}; }
+EditorState MapEditor::Capture() const { return {doc_.map, doc_.selection.Order(), doc_.primary}; }
 
 void MapEditor::Restore(EditorState state) {
   doc_.map = std::move(state.map);
-  doc_.selection = std::move(state.selection);
+  doc_.selection = Selection(std::move(state.selection));
   doc_.primary = state.primary;
   KeepSelectionValid(doc_);
 }

@@ -45,19 +45,60 @@ void Resize(MapObject& o, uint8_t mode, const Rect& origin, Point map, int32_t s
   o.bottom = bottom;
 }
 
+// The band toggles every object it overlaps, in list order: one that is
+// selected leaves the selection (the entry before it becomes the primary if
+// it was, the first when it was the first), another joins it and becomes the
+// primary. The objects that leave are only marked on the way and go in one
+// sweep at the end, so that a band costs one pass over the map however many
+// objects it covers and however many of them were selected.
 void SelectByBand(EditorDocument& doc, const ViewEditing& view, Viewport scroll) {
   const Rect band = BandRect(view);
   const Point first = ViewToMap({band.left, band.top}, scroll), last = ViewToMap({band.right, band.bottom}, scroll);
   const Rect area{first.x, first.y, last.x, last.y};
+  const Selection& before = doc.selection;
+  std::vector<size_t> positionOf(doc.map.objects.size(), kNoObject);
+  for (size_t k = 0; k < before.size(); ++k) {
+    if (before[k] < positionOf.size()) positionOf[before[k]] = k;
+  }
+  std::vector<bool> left(before.size(), false);
+  std::vector<size_t> joined;
+  size_t primary = doc.primary, firstKept = 0;
   for (size_t i = 0; i < doc.map.objects.size(); ++i) {
     if (!Overlaps(ObjectRect(doc.map.objects[i]), area)) continue;
-    if (IsSelected(doc, i)) {
-      Deselect(doc, i);
+    const size_t k = positionOf[i];
+    if (k == kNoObject) {
+      joined.push_back(i);
+      primary = i;
+      continue;
+    }
+    left[k] = true;
+    if (i != primary) continue;
+    // Only a primary from before the band can leave: one that joined stays.
+    // Every entry before `firstKept` has left, so neither scan goes over an
+    // entry twice.
+    size_t q = k;
+    while (q > firstKept && left[q - 1]) --q;
+    if (q > firstKept) {
+      primary = before[q - 1];
     } else {
-      Select(doc, i);
-      doc.primary = i;
+      while (firstKept < left.size() && left[firstKept]) ++firstKept;
+      primary = firstKept < left.size() ? before[firstKept] : kNoObject;
     }
   }
+  std::vector<size_t> order;
+  std::vector<MapObject> saved;
+  for (size_t k = 0; k < before.size(); ++k) {
+    if (left[k]) continue;
+    order.push_back(before[k]);
+    if (k < doc.savedCopies.size()) saved.push_back(doc.savedCopies[k]);
+  }
+  for (size_t i : joined) {
+    order.push_back(i);
+    saved.push_back(doc.map.objects[i]);
+  }
+  doc.selection = Selection(std::move(order));
+  doc.savedCopies = std::move(saved);
+  doc.primary = primary;
 }
 
 }  // namespace

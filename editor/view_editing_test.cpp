@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/testing/map_fixtures.h"
@@ -120,6 +121,53 @@ TEST_F(ViewEditingTest, CancellingARubberBandMovesNothing) {
   CancelLeftAction(doc, view);
   EXPECT_EQ(At(0), (Rect{40, 0, 50, 10}));
   EXPECT_EQ(view.mode, kMoveMode);
+}
+
+// The band's one-pass toggle against the rule taken one object at a time
+// (Select and Deselect in list order), over many selections, primaries and
+// bands: the same selection order, primary and saved copies.
+TEST_F(ViewEditingTest, RubberBandTogglesAsOneObjectAtATimeWould) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  for (int round = 0; round < 300; ++round) {
+    doc = {};
+    const size_t count = 1 + next(30);
+    for (size_t i = 0; i < count; ++i) {
+      const int32_t x = static_cast<int32_t>(next(10)) * 10;
+      Add({x, 0, x + 10, 10});
+    }
+    for (size_t picks = next(static_cast<uint32_t>(count) + 1); picks > 0; --picks) {
+      const size_t i = next(static_cast<uint32_t>(count));
+      if (!IsSelected(doc, i)) Select(doc, i);
+    }
+    doc.primary = doc.selection.empty() || next(4) == 0 ? kNoObject : doc.selection[next(static_cast<uint32_t>(doc.selection.size()))];
+    const int32_t from = static_cast<int32_t>(next(100)), to = static_cast<int32_t>(next(100));
+
+    EditorDocument expected = doc;
+    const Rect band{std::min(from, to), 2, std::max(from, to), 8};
+    for (size_t i = 0; i < expected.map.objects.size(); ++i) {
+      const Rect r = ObjectRect(expected.map.objects[i]);
+      if (std::max(r.left, band.left) >= std::min(r.right, band.right)) continue;
+      if (IsSelected(expected, i)) {
+        Deselect(expected, i);
+      } else {
+        Select(expected, i);
+        expected.primary = i;
+      }
+    }
+    PressLeft(doc, view, {from, 2}, scroll, kShiftCtrl);
+    DragTo(doc, view, {to, 8}, scroll);
+    ReleaseLeft(doc, view, scroll);
+    ASSERT_EQ(doc.selection, expected.selection) << "round " << round;
+    ASSERT_EQ(doc.primary, expected.primary) << "round " << round;
+    ASSERT_EQ(doc.savedCopies.size(), expected.savedCopies.size()) << "round " << round;
+    for (size_t k = 0; k < doc.savedCopies.size(); ++k) {
+      ASSERT_EQ(ObjectRect(doc.savedCopies[k]), ObjectRect(expected.savedCopies[k])) << "round " << round;
+    }
+  }
 }
 
 TEST_F(ViewEditingTest, RubberBandTogglesTheObjectsItOverlaps) {

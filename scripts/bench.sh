@@ -22,6 +22,7 @@ bench="$REPO/build/bench/bench"
 "$bench/sound/sound_mix_bench"
 "$bench/lobby/lobby_load_scenario"
 "$bench/editor/editor_bench"
+"$bench/editor/editor_band_bench"
 
 wine_session_start "$REPO/build/windows"
 trap wine_session_stop EXIT

@@ -28,6 +28,8 @@ std::string Cp932FromWide(const wchar_t* text) {
   return narrow;
 }
 
+std::filesystem::path PathFromCp932(const char* text) { return std::filesystem::path(WideFromCp932(text)); }
+
 void SetWindowTextCp932(HWND window, const char* text) {
   SetWindowTextW(window, WideFromCp932(text).c_str());
 }

@@ -55,19 +55,6 @@ constexpr ObjectCommandId kObjectCommands[] = {
     {ID_OBJECT_PICTURE_SIZE, ObjectCommand::kPictureSize},
 };
 
-// The path as the C runtime's narrow file functions take it (the ANSI code
-// page); false when a character has no form there.
-bool NarrowPath(const std::wstring& path, std::string& out) {
-  if (path.empty()) return false;
-  BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, nullptr, 0, nullptr, &lossy);
-  if (n <= 0 || lossy) return false;
-  std::vector<char> narrow(static_cast<size_t>(n));
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, narrow.data(), n, nullptr, nullptr);
-  out.assign(narrow.data());
-  return true;
-}
-
 // The zoom levels of the zoom menu, by command id.
 struct ZoomCommandId {
   int id;
@@ -381,9 +368,8 @@ bool MapEditorDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_
 }
 
 bool MapEditorDialog::LoadMap(const std::wstring& path) {
-  std::string narrow;
   MapData loaded;
-  if (!NarrowPath(path, narrow) || LoadMapFile(narrow.c_str(), loaded) == 0) return false;
+  if (path.empty() || LoadMapFile(std::filesystem::path(path), loaded) == 0) return false;
   editor_.ReplaceMap(std::move(loaded));
   filePath_ = path;
   const MapData& map = editor_.Map();
@@ -425,8 +411,7 @@ void MapEditorDialog::SaveMap(bool choose) {
     if (!ChooseFile(GetSaveFileNameW, ofn)) return;
     path = file.data();
   }
-  std::string narrow;
-  if (!NarrowPath(path, narrow) || SaveMapFile(narrow.c_str(), editor_.Map()) == 0) {
+  if (SaveMapFile(std::filesystem::path(path), editor_.Map()) == 0) {
     ShowMessage(Window(), kSaveFailed, ApplicationName().c_str(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }

@@ -468,7 +468,7 @@ void MapView::DrawZoomedMap(HDC dc, HDC target, SIZE client) {
 void MapView::DrawGrid(HDC dc, SIZE client) const {
   // Lines of a grey that XOR leaves visible on every picture.
   const OwnedBrush grey(CreateSolidBrush(RGB(128, 128, 128)));
-  const Selection brush(dc, grey.Get());
+  const bkm::Selection brush(dc, grey.Get());
   int64_t step = grid_.size;
   while (step * scroll_.zoom / kFullSize < kMinGridSpacing) step += grid_.size;
   const auto lines = [&](int32_t corner, LONG length, bool vertical) {

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "common/version_info.h"
+#include "common/win32/wide_text.h"
 #include "game/input/win32/winmm_joystick.h"
 #include "game/resources/resource.h"
 #include "game/shell/win32/app.h"
@@ -38,7 +39,7 @@ void SaveSettingsFile(const GameContext& ctx) {
 
 void LoadStartMap(GameContext& ctx) {
   World& world = ctx.world;
-  if (LoadMapFile(ctx.plain.settings.map, world.map) == 0) world.map = EmptyMap();
+  if (LoadMapFile(PathFromCp932(ctx.plain.settings.map), world.map) == 0) world.map = EmptyMap();
   RefreshPristineCopy(world);
 }
 

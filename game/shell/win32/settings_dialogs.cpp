@@ -231,7 +231,7 @@ void OnChangeMap(HWND dialog, GameSettingsState& st) {
   char chosen[260];
   if (!ChooseMapFile(dialog, st.openFile, st.pendingMap, chosen)) return;
   MapData probe;
-  if (LoadMapFile(chosen, probe) == 0) {
+  if (LoadMapFile(PathFromCp932(chosen), probe) == 0) {
     st.app.messages.ShowErrorMessage(kNotAMapFile, 0, 0);
     return;
   }
@@ -248,7 +248,7 @@ void ApplyGameSettings(HWND dialog, GameSettingsState& st) {
   GameContext& ctx = st.app.ctx;
   Settings& s = ctx.plain.settings;
   std::memcpy(s.map, st.pendingMap, sizeof s.map);
-  LoadMapFile(s.map, ctx.world.map);
+  LoadMapFile(PathFromCp932(s.map), ctx.world.map);
   RefreshPristineCopy(ctx.world);
   if (ctx.plain.miniMapWindow) SendMessageW(static_cast<HWND>(ctx.plain.miniMapWindow), kMsgMiniMapInit, 0, 0);
   s.game.noa = static_cast<uint8_t>(ClampedField(dialog, kGameNoa, 1, 10));

@@ -198,7 +198,7 @@ TEST_F(SettingsDialogs, ChoosingAMapElsewhereKeepsTheCurrentDirectory) {
   MapData other = EmptyMap();
   other.SetName("other");
   const std::wstring mapPath = elsewhere + L"\\other.mpd";
-  ASSERT_EQ(SaveMapFile(Cp932FromWide(mapPath.c_str()).c_str(), other), 1);
+  ASSERT_EQ(SaveMapFile(std::filesystem::path(mapPath), other), 1);
   wchar_t original[MAX_PATH], before[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, original);
   ASSERT_TRUE(SetCurrentDirectoryW(home.c_str()));
