@@ -371,6 +371,10 @@ void MapView::OnWheel(WPARAM wParam, LPARAM lParam) {
     if (notches == 0) return;
     POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // on the screen
     ScreenToClient(window_, &at);
+    RECT client;
+    GetClientRect(window_, &client);
+    // A wheel turned with the pointer elsewhere zooms around the view's centre.
+    if (!PtInRect(&client, at)) at = {client.right / 2, client.bottom / 2};
     MoveViewport(ZoomAround(scroll_, {at.x, at.y}, SteppedZoom(scroll_.zoom, notches)));
     return;
   }

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <vector>
+
+#include "common/file_bytes.h"
 
 namespace bkm::editor {
 
@@ -10,7 +13,7 @@ namespace {
 
 constexpr const wchar_t* kFileName = L"BKMME.ini";
 // Four paths and the grid come nowhere near this.
-constexpr DWORD kMaxFileBytes = 64 * 1024;
+constexpr uint64_t kMaxFileBytes = 64 * 1024;
 
 std::wstring ProgramFolder() {
   std::vector<wchar_t> path(32768, L'\0');
@@ -20,26 +23,6 @@ std::wstring ProgramFolder() {
   folder.erase(slash == std::wstring::npos ? 0 : slash + 1);
   return folder;
 }
-
-// A file handle closed with its owner.
-class File {
- public:
-  explicit File(HANDLE handle) : handle_(handle) {}
-  ~File() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  HANDLE Get() const { return handle_; }
-  bool Close() {
-    const bool closed = CloseHandle(handle_) != 0;
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 }  // namespace
 
@@ -62,30 +45,14 @@ std::string Utf8FromWide(const std::wstring& text) {
 }
 
 EditorSettings LoadEditorSettings() {
-  File file(CreateFileW(EditorSettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE) return {};
-  std::string text(kMaxFileBytes, '\0');
-  DWORD read = 0;
-  if (!ReadFile(file.Get(), text.data(), kMaxFileBytes, &read, nullptr)) return {};
-  text.resize(read);
-  return ParseEditorSettings(text);
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(std::filesystem::path(EditorSettingsPath()), bytes, kMaxFileBytes)) return {};
+  return ParseEditorSettings(std::string(bytes.begin(), bytes.end()));
 }
 
 bool SaveEditorSettings(const EditorSettings& settings) {
-  const std::wstring path = EditorSettingsPath(), fresh = path + L".new";
   const std::string text = SerializeEditorSettings(settings);
-  File file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool whole = WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                     written == text.size() && FlushFileBuffers(file.Get());
-  if (!file.Close() || !whole ||
-      !MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(fresh.c_str());
-    return false;
-  }
-  return true;
+  return WriteWholeFile(std::filesystem::path(EditorSettingsPath()), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 }  // namespace bkm::editor

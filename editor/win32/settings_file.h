@@ -1,6 +1,6 @@
 // The editor's settings file, "BKMME.ini" beside the program: read at start,
-// and replaced whole (a new file, then a rename over the old one) after every
-// change, so that a failure while writing leaves the previous file.
+// and replaced whole after every change (written as every file of ours is, a
+// new file that then takes the name), so that a failure leaves the old one.
 #pragma once
 
 #include <string>
