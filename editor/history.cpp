@@ -13,7 +13,8 @@ bool SameMap(const MapData& a, const MapData& b) {
 }
 
 size_t History::Bytes(const EditorState& s) {
-  return sizeof s + s.map.objects.size() * sizeof(MapObject) + s.selection.size() * sizeof(size_t);
+  const size_t file = s.file ? s.file->native().size() * sizeof(std::filesystem::path::value_type) : 0;
+  return sizeof s + s.map.objects.size() * sizeof(MapObject) + s.selection.size() * sizeof(size_t) + file;
 }
 
 void History::Record(EditorState before) {

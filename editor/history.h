@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct EditorState {
   MapData map;
   std::vector<size_t> selection;
   size_t primary;
+  // Set on the states of steps that replaced the whole document (new, open,
+  // a dropped file): the file the document going back came from. Other steps
+  // stay within one document and leave its file as it is.
+  std::optional<std::filesystem::path> file;
 };
 
 // Whether two maps would be saved as the same bytes.
@@ -39,6 +44,9 @@ class History {
   std::optional<EditorState> Redo(EditorState current);
   void Clear();
 
+  // Whether the step that Undo (Redo) would take replaced the document.
+  bool UndoReplacesDocument() const { return !undo_.empty() && undo_.back().file.has_value(); }
+  bool RedoReplacesDocument() const { return !redo_.empty() && redo_.back().file.has_value(); }
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
   size_t UndoSteps() const { return undo_.size(); }

@@ -37,7 +37,7 @@ bool RunCommand(EditorDocument& doc, ObjectCommand command, Viewport scroll,
 
 }  // namespace
 
-EditorState MapEditor::Capture() const { return {doc_.map, doc_.selection.Order(), doc_.primary}; }
+EditorState MapEditor::Capture() const { return {doc_.map, doc_.selection.Order(), doc_.primary, std::nullopt}; }
 
 void MapEditor::Restore(EditorState state) {
   doc_.map = std::move(state.map);
@@ -48,10 +48,13 @@ void MapEditor::Restore(EditorState state) {
 
 template <typename Change>
 bool MapEditor::Step(Change change) {
-  EndLeftAction();
   EditorState before = Capture();
   if (!change()) return false;
   ++revision_;
+  if (doc_.map.objects.size() > kMaxMapObjects && doc_.map.objects.size() > before.map.objects.size()) {
+    Restore(std::move(before));
+    return false;
+  }
   if (!SameMap(before.map, doc_.map)) history_.Record(std::move(before));
   return true;
 }
@@ -65,6 +68,7 @@ Outcome MapEditor::Run(ObjectCommand command, Viewport scroll, const std::vector
     CopySelected(doc_);  // the map and the view stay as they are
     return Outcome::kNothing;
   }
+  EndLeftAction();
   const bool held = Step([&] { return RunCommand(doc_, command, scroll, pictures); });
   return held ? Outcome::kChanged : Outcome::kNothing;
 }
@@ -94,6 +98,7 @@ bool MapEditor::CanRun(ObjectCommand command) const {
 }
 
 Outcome MapEditor::Key(ViewKey key, bool shift, bool ctrl, bool repeat) {
+  EndLeftAction();
   const int32_t s = ctrl ? kFineKeyStep : kKeyStep;
   int32_t dx = 0, dy = 0;
   switch (key) {
@@ -116,11 +121,13 @@ Outcome MapEditor::Key(ViewKey key, bool shift, bool ctrl, bool repeat) {
 }
 
 Outcome MapEditor::Cut() {
+  EndLeftAction();
   const bool held = Step([&] { return CopySelected(doc_) && DeleteSelected(doc_); });
   return held ? Outcome::kChanged : Outcome::kNothing;
 }
 
 Outcome MapEditor::Duplicate(int32_t offset) {
+  EndLeftAction();
   return Step([&] { return DuplicateSelected(doc_, offset); }) ? Outcome::kChanged : Outcome::kNothing;
 }
 
@@ -151,7 +158,9 @@ Outcome MapEditor::ReleaseLeft(Viewport scroll) {
   if (!view_.buttonDown) return Outcome::kNothing;
   const bool dragged = view_.Dragging();
   editor::ReleaseLeft(doc_, view_, scroll);
-  if (dragged && !SameMap(dragStart_.map, doc_.map)) history_.Record(std::move(dragStart_));
+  if (dragged && !SameMap(dragStart_.map, doc_.map)) {
+    history_.Record(std::move(dragStart_));
+  }
   dragStart_ = {};
   return Outcome::kChanged;
 }
@@ -170,6 +179,7 @@ bool MapEditor::PressRight(Point at) {
 
 bool MapEditor::EditObject(size_t index, const ObjectFields& fields) {
   if (index >= doc_.map.objects.size()) return false;
+  EndLeftAction();
   Step([&] {
     MapObject& o = doc_.map.objects[index];
     o.kind = fields.kind;
@@ -182,27 +192,46 @@ bool MapEditor::EditObject(size_t index, const ObjectFields& fields) {
   return true;
 }
 
-void MapEditor::SetHead(const char (&name)[kMapNameBytes], int32_t width, int32_t height) {
-  Step([&] {
-    std::copy(std::begin(name), std::end(name), doc_.map.name);
-    doc_.map.width = width;
-    doc_.map.height = height;
-    return true;
-  });
+void MapEditor::SetHead(const char (&name)[kMapNameBytes], int32_t width, int32_t height, HeadStep step) {
+  const auto apply = [&](MapData& map) {
+    std::copy(std::begin(name), std::end(name), map.name);
+    map.width = width;
+    map.height = height;
+  };
+  if (step == HeadStep::kJoinsReplacement) {
+    ++revision_;
+    apply(doc_.map);
+    return;
+  }
+  if (!view_.Dragging()) {
+    Step([&] {
+      apply(doc_.map);
+      return true;
+    });
+    return;
+  }
+  // During a drag the step comes before it: it goes back to the state the
+  // drag began in, and the drag's own step starts from the new head.
+  ++revision_;
+  EditorState before = dragStart_;
+  apply(dragStart_.map);
+  apply(doc_.map);
+  if (!SameMap(before.map, dragStart_.map)) history_.Record(std::move(before));
 }
 
-void MapEditor::NewMap() {
-  MapData map = NewEditorMap();
-  ReplaceMap(std::move(map));
-}
+void MapEditor::NewMap() { ReplaceMap(NewEditorMap(), {}); }
 
-void MapEditor::ReplaceMap(MapData map) {
+void MapEditor::ReplaceMap(MapData map, std::filesystem::path file) {
+  EndLeftAction();
+  EditorState before = Capture();
+  before.file = file_;
   ++revision_;
   view_ = {};
   dragStart_ = {};
   doc_.map = std::move(map);
   ClearSelection(doc_);
-  history_.Clear();
+  file_ = std::move(file);
+  history_.Record(std::move(before));
 }
 
 Outcome MapEditor::Undo() { return Travel(&History::Undo); }
@@ -211,9 +240,13 @@ Outcome MapEditor::Redo() { return Travel(&History::Redo); }
 
 Outcome MapEditor::Travel(std::optional<EditorState> (History::*step)(EditorState)) {
   EndLeftAction();
-  std::optional<EditorState> state = (history_.*step)(Capture());
+  const bool replaces = step == &History::Undo ? history_.UndoReplacesDocument() : history_.RedoReplacesDocument();
+  EditorState current = Capture();
+  if (replaces) current.file = file_;
+  std::optional<EditorState> state = (history_.*step)(std::move(current));
   if (!state) return Outcome::kNothing;
   ++revision_;
+  if (state->file) file_ = std::move(*state->file);
   Restore(std::move(*state));
   return Outcome::kChanged;
 }

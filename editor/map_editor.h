@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "editor/document.h"
@@ -45,6 +46,10 @@ enum class Outcome {
   kChanged,  // redraw, and tell the main dialog that the objects changed
 };
 
+// Whether a reading of the name and size fields is a step of its own, or
+// part of the new or loaded map it follows.
+enum class HeadStep { kOwn, kJoinsReplacement };
+
 // The fields of the object edit dialog.
 struct ObjectFields {
   uint8_t kind;
@@ -57,6 +62,10 @@ class MapEditor {
  public:
   MapEditor() = default;
   explicit MapEditor(History history) : history_(std::move(history)) {}
+  // An editor that starts on `map`, with nothing to undo.
+  explicit MapEditor(MapData map, std::filesystem::path file = {}) : file_(std::move(file)) {
+    doc_.map = std::move(map);
+  }
 
   const EditorDocument& Document() const { return doc_; }
   const MapData& Map() const { return doc_.map; }
@@ -87,15 +96,22 @@ class MapEditor {
   // The edit dialog confirmed: the object takes the fields and becomes the
   // template of new objects. False when no such object exists.
   bool EditObject(size_t index, const ObjectFields& fields);
-  // The name (as its 11 bytes are saved) and the size from the dialog's fields.
-  void SetHead(const char (&name)[kMapNameBytes], int32_t width, int32_t height);
+  // The name (as its 11 bytes are saved) and the size from the dialog's
+  // fields. A drag in progress goes on (the fields are read when one of them
+  // loses the focus, as a press in the view takes it). The first reading of
+  // the fields of a map just made or loaded joins that step
+  // (kJoinsReplacement, directly after NewMap or ReplaceMap).
+  void SetHead(const char (&name)[kMapNameBytes], int32_t width, int32_t height, HeadStep step = HeadStep::kOwn);
 
-  // A new empty map or a loaded one; each starts with an empty history and
-  // nothing selected. The template and the clipboard stay.
+  // A new empty map, or a loaded one with the file it came from: one undo
+  // step, which brings back the previous map, its selection and its file.
+  // Nothing is selected in the new one; the template and the clipboard stay.
   void NewMap();
-  void ReplaceMap(MapData map);
-  // After the fields of a freshly opened map reached it.
-  void ForgetHistory() { history_.Clear(); }
+  void ReplaceMap(MapData map, std::filesystem::path file);
+  // The file of the document: empty for a new map never saved.
+  const std::filesystem::path& File() const { return file_; }
+  // The document was saved to `file`.
+  void SavedAs(std::filesystem::path file) { file_ = std::move(file); }
 
   Outcome Undo();
   Outcome Redo();
@@ -112,11 +128,14 @@ class MapEditor {
  private:
   EditorState Capture() const;
   void Restore(EditorState state);
-  // Runs `change` as one undo step; true when its precondition held.
+  // Runs `change` as one undo step; true when its precondition held and the
+  // map still fits in a map file afterwards (a change that would make it
+  // larger than the game loads is not made). A drag in progress goes on:
+  // the commands that end it say so.
   template <typename Change>
   bool Step(Change change);
-  // Ends a drag or rubber band as a release would, before anything else
-  // changes the map.
+  // Ends a drag or rubber band as a release would: before a command or a
+  // history step changes the map under it.
   void EndLeftAction();
   // Goes to the state the history gives for the current one, if any.
   Outcome Travel(std::optional<EditorState> (History::*step)(EditorState));
@@ -130,6 +149,7 @@ class MapEditor {
   // The revision after the last key's step: a repeat of the key adds to that
   // step while nothing else happened since.
   uint64_t keyStepRevision_ = UINT64_MAX;
+  std::filesystem::path file_;
 };
 
 }  // namespace bkm::editor

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/random.h"
@@ -30,7 +32,7 @@ Bytes Saved(const MapEditor& editor) { return SerializeMapFile(editor.Map()); }
 class MapEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    editor.ReplaceMap(MapOf(1000, 800, {Box(0, 0, 20, 20), Box(100, 50, 140, 70), Box(300, 10, 330, 30)}));
+    editor = MapEditor(MapOf(1000, 800, {Box(0, 0, 20, 20), Box(100, 50, 140, 70), Box(300, 10, 330, 30)}), "row.mpd");
     Click({105, 55});
     Click({305, 15}, true);
   }
@@ -78,10 +80,9 @@ TEST_F(MapEditorTest, EachKindOfActionIsOneStep) {
 }
 
 TEST_F(MapEditorTest, APasteOfFiftyObjectsIsOneStep) {
-  MapEditor big;
   std::vector<MapObject> objects;
   for (int32_t i = 0; i < 50; ++i) objects.push_back(Box(i * 10, 0, i * 10 + 5, 5));
-  big.ReplaceMap(MapOf(1000, 1000, objects));
+  MapEditor big(MapOf(1000, 1000, objects));
   big.PressLeft({-10, -10}, scroll, {true, false, false});
   big.DragTo({600, 10}, scroll);
   big.ReleaseLeft(scroll);
@@ -148,20 +149,91 @@ TEST_F(MapEditorTest, ACommandDuringADragEndsTheDragAsItsOwnStep) {
   EXPECT_EQ(At(1), (Rect{100, 50, 140, 70}));
 }
 
-TEST_F(MapEditorTest, NewAndOpenStartWithoutHistoryAndKeepTheClipboardAndTemplate) {
+TEST_F(MapEditorTest, NewAndOpenKeepTheClipboardAndTemplate) {
   editor.Run(ObjectCommand::kCopy, scroll, kPictures);
   editor.EditObject(1, {2, 9, 12, 0});
   editor.NewMap();
-  EXPECT_FALSE(editor.CanUndo());
   EXPECT_TRUE(editor.Document().selection.empty());
   EXPECT_EQ(editor.Map().width, 500);
+  EXPECT_TRUE(editor.File().empty());
   editor.Run(ObjectCommand::kAdd, scroll, kPictures);
   EXPECT_EQ(int{editor.Map().objects[0].hp}, 9) << "the edited object is the template";
   EXPECT_EQ(ObjectRect(editor.Map().objects[0]), (Rect{0, 0, 40, 20})) << "with its size";
-  editor.ReplaceMap(MapOf(600, 600));
-  EXPECT_FALSE(editor.CanUndo());
+  editor.ReplaceMap(MapOf(600, 600), "other.mpd");
   editor.Run(ObjectCommand::kPaste, scroll, kPictures);
   EXPECT_EQ(editor.Map().objects.size(), 2u);
+}
+
+TEST_F(MapEditorTest, NewAndOpenAreStepsThatBringBackTheMapItsSelectionAndItsFile) {
+  const Bytes row = Saved(editor);
+  editor.NewMap();
+  const char name[kMapNameBytes] = "fresh";
+  editor.SetHead(name, 700, 500, HeadStep::kJoinsReplacement);
+  editor.Run(ObjectCommand::kAdd, scroll, kPictures);
+  editor.SavedAs("fresh.mpd");
+  editor.ReplaceMap(MapOf(600, 600), "opened.mpd");
+
+  ASSERT_EQ(editor.Undo(), Outcome::kChanged);
+  EXPECT_EQ(editor.File(), "fresh.mpd") << "the file it was saved to after it was made";
+  EXPECT_EQ(editor.Map().objects.size(), 1u);
+  ASSERT_EQ(editor.Undo(), Outcome::kChanged);
+  EXPECT_EQ(editor.File(), "fresh.mpd") << "a step within one map leaves its file";
+  EXPECT_EQ(editor.Map().Name(), "fresh") << "the fields' first reading joined the new map's step";
+  ASSERT_EQ(editor.Undo(), Outcome::kChanged);
+  EXPECT_EQ(Saved(editor), row);
+  EXPECT_EQ(editor.File(), "row.mpd");
+  EXPECT_EQ(editor.Document().selection, (std::vector<size_t>{1, 2}));
+  EXPECT_EQ(editor.Document().primary, 2u);
+  EXPECT_FALSE(editor.CanUndo());
+
+  editor.Redo();
+  EXPECT_EQ(editor.File(), "fresh.mpd") << "the new map as it was left, saved by then";
+  EXPECT_EQ(editor.Map().Name(), "fresh");
+  editor.Redo();
+  editor.Redo();
+  EXPECT_EQ(editor.File(), "opened.mpd");
+  EXPECT_EQ(editor.Map().width, 600);
+}
+
+// The fields are read when the width or height field loses the focus, which
+// a press in the view takes: the drag that press began goes on.
+TEST_F(MapEditorTest, ADragGoesOnWhenTheFieldsAreReadAndIsItsOwnStep) {
+  editor.PressLeft({105, 55}, scroll, {});
+  const char name[kMapNameBytes] = {};
+  editor.SetHead(name, 1200, 800);
+  EXPECT_TRUE(editor.Editing().buttonDown);
+  editor.DragTo({155, 75}, scroll);
+  editor.ReleaseLeft(scroll);
+  EXPECT_EQ(At(1), (Rect{150, 70, 190, 90}));
+  EXPECT_EQ(At(2), (Rect{350, 30, 380, 50}));
+  ASSERT_EQ(editor.Undo(), Outcome::kChanged);
+  EXPECT_EQ(At(1), (Rect{100, 50, 140, 70}));
+  EXPECT_EQ(editor.Map().width, 1200) << "the drag's step alone";
+  ASSERT_EQ(editor.Undo(), Outcome::kChanged);
+  EXPECT_EQ(editor.Map().width, 1000);
+  EXPECT_FALSE(editor.CanUndo());
+}
+
+// The game loads no map of more objects than a map file may hold: the editor
+// makes none.
+TEST(MapEditorLimitTest, AddAndPasteStopAtTheMostObjectsAMapFileHolds) {
+  MapEditor editor(MapOf(1000, 1000, std::vector<MapObject>(kMaxMapObjects - 2, Box(0, 0, 5, 5))));
+  const Viewport scroll{0, 0};
+  editor.PressLeft({-10, -10}, scroll, {true, false, false});
+  editor.DragTo({2, 2}, scroll);
+  editor.ReleaseLeft(scroll);
+  editor.PressLeft({2, 2}, scroll, {false, true, false});  // a second one into the selection
+  editor.ReleaseLeft(scroll);
+  editor.Run(ObjectCommand::kAdd, scroll, kPictures);
+  editor.Run(ObjectCommand::kCopy, scroll, kPictures);
+  EXPECT_EQ(editor.Map().objects.size(), kMaxMapObjects - 1);
+  EXPECT_EQ(editor.Run(ObjectCommand::kPaste, scroll, kPictures), Outcome::kNothing) << "no room for the copies";
+  EXPECT_EQ(editor.Map().objects.size(), kMaxMapObjects - 1);
+  EXPECT_EQ(editor.Run(ObjectCommand::kAdd, scroll, kPictures), Outcome::kChanged);
+  EXPECT_EQ(editor.Run(ObjectCommand::kAdd, scroll, kPictures), Outcome::kNothing);
+  EXPECT_EQ(editor.Map().objects.size(), kMaxMapObjects);
+  editor.Undo();
+  EXPECT_EQ(editor.Map().objects.size(), kMaxMapObjects - 1) << "the refused steps left no step behind";
 }
 
 TEST_F(MapEditorTest, EditOfAnObjectThatIsGoneIsRefused) {
@@ -264,16 +336,16 @@ TEST(HistoryTest, KeepsTheNewestStepsWithinItsBudget) {
   MapData map = MapOf(500, 500, std::vector<MapObject>(100));
   for (int32_t i = 0; i < 20; ++i) {
     map.width = 500 + i;
-    history.Record({map, {}, kNoObject});
+    history.Record({map, {}, kNoObject, std::nullopt});
   }
   EXPECT_LE(history.UndoSteps(), 4u);
   EXPECT_GE(history.UndoSteps(), 1u);
-  std::optional<EditorState> back = history.Undo({map, {}, kNoObject});
+  std::optional<EditorState> back = history.Undo({map, {}, kNoObject, std::nullopt});
   ASSERT_TRUE(back);
   EXPECT_EQ(back->map.width, 519);
 
   History few(size_t{1} << 30, 3);
-  for (int i = 0; i < 10; ++i) few.Record({map, {}, kNoObject});
+  for (int i = 0; i < 10; ++i) few.Record({map, {}, kNoObject, std::nullopt});
   EXPECT_EQ(few.UndoSteps(), 3u);
 }
 
@@ -282,12 +354,12 @@ TEST(HistoryTest, KeepsTheNewestStepsWithinItsBudget) {
 // stand in it. Then every state back and forth once more.
 class RandomActions {
  public:
-  enum class Taken { kUndo, kRedo, kOther };
+  enum class Taken { kUndo, kRedo, kReplace, kOther };
 
   explicit RandomActions(uint32_t seed) : random_(seed) {}
 
   Taken Run(MapEditor& editor) {
-    const int kind = Pick(12);
+    const int kind = Pick(13);
     const Viewport scroll{Pick(300) - 150, Pick(300) - 150};
     const size_t count = editor.Map().objects.size();
     const auto somewhere = [&] { return Point{Pick(500), Pick(500)}; };
@@ -331,6 +403,17 @@ class RandomActions {
       case 9:
         editor.Undo();
         return Taken::kUndo;
+      case 12: {  // a new map, or another opened, with its fields read
+        if (Pick(2) == 0) {
+          editor.NewMap();
+        } else {
+          editor.ReplaceMap(MapOf(500 + Pick(500), 600, std::vector<MapObject>(size_t(Pick(4)), Box(0, 0, 9, 9))),
+                            "map" + std::to_string(Pick(3)) + ".mpd");
+        }
+        char name[kMapNameBytes] = "x";
+        if (Pick(2) == 0) editor.SetHead(name, editor.Map().width, editor.Map().height, HeadStep::kJoinsReplacement);
+        return Taken::kReplace;
+      }
       default:
         editor.Redo();
         return Taken::kRedo;
@@ -358,20 +441,26 @@ TEST(MapEditorPropertyTest, UndoAndRedoBringBackTheExactSavedBytesAfterAnyAction
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     Random random(seed);
-    MapEditor editor;
-    editor.ReplaceMap(RandomMap(random));
+    MapEditor editor(RandomMap(random), "start.mpd");
     RandomActions actions(seed * 7919);
-    std::vector<Bytes> states{Saved(editor)};
+    // The saved bytes and the file of each state.
+    struct State {
+      Bytes bytes;
+      std::filesystem::path file;
+      bool operator==(const State&) const = default;
+    };
+    const auto now_ = [&] { return State{Saved(editor), editor.File()}; };
+    std::vector<State> states{now_()};
     size_t now = 0;
     for (int step = 0; step < 150; ++step) {
-      const Bytes before = Saved(editor);
+      const State before = now_();
       const RandomActions::Taken taken = actions.Run(editor);
-      const Bytes after = Saved(editor);
+      const State after = now_();
       if (taken == RandomActions::Taken::kUndo) {
         if (now > 0) --now;
       } else if (taken == RandomActions::Taken::kRedo) {
         if (now + 1 < states.size()) ++now;
-      } else if (after != before) {
+      } else if (after != before || taken == RandomActions::Taken::kReplace) {
         states.resize(now + 1);
         states.push_back(after);
         ++now;
@@ -382,11 +471,11 @@ TEST(MapEditorPropertyTest, UndoAndRedoBringBackTheExactSavedBytesAfterAnyAction
     }
     for (size_t k = now; k-- > 0;) {
       ASSERT_EQ(editor.Undo(), Outcome::kChanged);
-      ASSERT_EQ(Saved(editor), states[k]) << "undone to step " << k;
+      ASSERT_EQ(now_(), states[k]) << "undone to step " << k;
     }
     for (size_t k = 1; k < states.size(); ++k) {
       ASSERT_EQ(editor.Redo(), Outcome::kChanged);
-      ASSERT_EQ(Saved(editor), states[k]) << "redone to step " << k;
+      ASSERT_EQ(now_(), states[k]) << "redone to step " << k;
     }
     EXPECT_FALSE(editor.CanRedo());
   }

@@ -28,7 +28,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  echo "setup: generating the ja_JP.UTF-8 locale"
-  as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-fi
+# Japanese for the programs under Wine; English for the scenario that runs the
+# editor and the game on a Windows whose ANSI code page is not Japanese.
+for locale_name in ja_JP en_US; do
+  if ! locale -a 2>/dev/null | grep -qi "^$locale_name\.utf-\?8$"; then
+    echo "setup: generating the $locale_name.UTF-8 locale"
+    as_root localedef -i "$locale_name" -f UTF-8 "$locale_name.UTF-8"
+  fi
+done

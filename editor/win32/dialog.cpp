@@ -32,13 +32,19 @@ int ShowMessage(HWND owner, const char* text, const wchar_t* caption, UINT type)
   return MessageBoxW(owner, WideFromCp932(text).c_str(), caption, type);
 }
 
-std::string ControlTextCp932(HWND dialog, int id) {
+namespace {
+
+std::wstring ControlText(HWND dialog, int id) {
   HWND control = GetDlgItem(dialog, id);
   const int length = GetWindowTextLengthW(control);
   std::vector<wchar_t> text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
   GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
-  return Cp932FromWide(text.data());
+  return text.data();
 }
+
+}  // namespace
+
+std::string ControlTextCp932(HWND dialog, int id) { return Cp932FromWide(ControlText(dialog, id).c_str()); }
 
 // --- DataExchange ----------------------------------------------------------
 
@@ -96,7 +102,11 @@ void DataExchange::Text(int id, std::string& value, size_t maxBytes) {
     SetDlgItemTextCp932(dialog_, id, value.c_str());
     return;
   }
-  std::string text = ControlTextCp932(dialog_, id);
+  // A field that still shows its value keeps the value's bytes: bytes that
+  // are not valid Shift-JIS (a name from a file) would not come back from
+  // the control as they went in.
+  const std::wstring shown = ControlText(dialog_, id);
+  std::string text = shown == WideFromCp932(value.c_str()) ? value : Cp932FromWide(shown.c_str());
   if (text.size() > maxBytes) {
     char message[160];
     std::snprintf(message, sizeof message, kTextTooLong, maxBytes);
@@ -177,7 +187,11 @@ INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPA
     SetWindowLongPtrW(window, DWLP_USER, lParam);
     dialog->window_ = window;
     dialog->OnInit();
-    return TRUE;
+    // A field that initialisation gave the focus (a failed check of a map
+    // it loaded) keeps it: the dialog manager would otherwise move it on to
+    // the first field, and that loss of the focus would check it again.
+    HWND focus = GetFocus();
+    return focus != nullptr && IsChild(window, focus) ? FALSE : TRUE;
   }
   auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, DWLP_USER));
   if (dialog == nullptr) return FALSE;

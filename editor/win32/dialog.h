@@ -36,7 +36,8 @@ class DataExchange {
 
   void Integer(int id, int32_t& value, IntRange range);
   void Byte(int id, uint8_t& value, IntRange range);
-  // Text as Shift-JIS bytes; at most `maxBytes` of them when reading.
+  // Text as Shift-JIS bytes; at most `maxBytes` of them when reading. A field
+  // whose text is still what `value` shows keeps the bytes of `value`.
   void Text(int id, std::string& value, size_t maxBytes);
   void Check(int id, bool& value);
   // The index of the chosen item of a drop-down list; −1 when none is

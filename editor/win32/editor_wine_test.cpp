@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -240,6 +241,111 @@ TEST_F(EditorDialogs, FieldsStartEmptyAndValidateTheirRangesAndLengths) {
   EXPECT_TRUE(focusOnHeight);
   EXPECT_TRUE(heightNotCopied) << "a failing field keeps the valid ones from the map too";
   EXPECT_TRUE(focusOnName);
+}
+
+// A map in a folder with a Japanese name whose width is out of range and
+// whose name is not valid Shift-JIS: the range message once, and the name's
+// bytes saved as they were loaded.
+TEST_F(EditorDialogs, ACommandLineMapWithABadWidthWarnsOnceAndKeepsItsNameBytes) {
+  const std::filesystem::path folderPath = L"地図 フォルダ", path = folderPath / L"幅の狭い地図.mpd";
+  std::filesystem::create_directories(folderPath);
+  MapData map = MapOf(499, 700, {ObjectOver(ObjectKind::kObstacle, {10, 20, 60, 70}, 1, 0, 4)});
+  const char name[kMapNameBytes] = {'\x81', '\x20', 'A', '\xFF', 'B', 0};
+  std::memcpy(map.name, name, sizeof name);
+  ASSERT_EQ(SaveMapFile(path, map), 1);
+  int extraMessages = 0;
+  std::wstring title;
+  std::vector<uint8_t> saved;
+  RunEditor({ExpectMessage(kSizeRange, appName),
+             [&](HWND active) {
+               // Timers come only when no posted message waits: with the
+               // dialog active here, whatever the start posted has run.
+               if (active == Main()) return true;
+               ++extraMessages;
+               Command(active, IDOK);
+               return false;
+             },
+             SetAndSave({{IDC_WIDTH, L"500"}}),
+             OnMain([&] {
+               title = WindowText(Main());
+               return ReadWholeFile(path, saved) && saved != SerializeMapFile(map);
+             }),
+             Close()},
+            path.wstring());
+  EXPECT_EQ(extraMessages, 0) << "the range message is shown once";
+  EXPECT_EQ(title, L"Map Editer - Brakmor - [地図 フォルダ\\幅の狭い地図.mpd]");
+  map.width = 500;
+  EXPECT_EQ(saved, SerializeMapFile(map)) << "the name keeps its bytes";
+  std::filesystem::remove_all(folderPath);
+}
+
+// Undo rewrites only the fields it changes: a name being typed stays; and
+// after New, undo brings back the map, its file and its title.
+TEST_F(EditorDialogs, UndoKeepsATypedNameAndBringsBackTheMapThatNewReplaced) {
+  ASSERT_EQ(SaveMapFile("kept.mpd", MapOf(600, 600, {ObjectOver(ObjectKind::kObstacle, {40, 60, 140, 90}, 1, 0, 4)})),
+            1);
+  std::wstring typedName, widthAfterUndo, titleAfterNew, titleAfterUndo;
+  size_t objectsAfterUndo = 0;
+  RunEditor({SetAndLeaveWidth({{IDC_WIDTH, L"800"}}),
+             OnMain([&] {
+               if (Map().width != 800) return false;
+               SetWindowTextW(Field(IDC_NAME), L"入力中");
+               return Command(Main(), ID_EDIT_UNDO);
+             }),
+             OnMain([&] {
+               if (Map().width != 600) return false;
+               widthAfterUndo = FieldText(IDC_WIDTH);
+               typedName = FieldText(IDC_NAME);
+               return Command(Main(), ID_FILE_NEW);
+             }),
+             OnMain([&] {
+               if (!Map().objects.empty()) return false;
+               titleAfterNew = WindowText(Main());
+               return Command(Main(), ID_EDIT_UNDO);
+             }),
+             OnMain([&] {
+               objectsAfterUndo = Map().objects.size();
+               titleAfterUndo = WindowText(Main());
+               return objectsAfterUndo != 0;
+             }),
+             Close()},
+            L"kept.mpd");
+  EXPECT_EQ(widthAfterUndo, L"600") << "the field the step changed follows the map";
+  EXPECT_EQ(typedName, L"入力中") << "the field it did not change keeps what is typed";
+  EXPECT_EQ(titleAfterNew, kEmptyTitle);
+  EXPECT_EQ(objectsAfterUndo, 1u);
+  EXPECT_EQ(titleAfterUndo, L"Map Editer - Brakmor - [kept.mpd]");
+  DeleteFileA("kept.mpd");
+}
+
+// A press in the view while the width field has the focus: the field is read
+// as it loses the focus, and the drag the press began goes on.
+TEST_F(EditorDialogs, ADragThatStartsInTheWidthFieldIsNotSwallowed) {
+  ASSERT_EQ(SaveMapFile("drag.mpd", MapOf(600, 600, {ObjectOver(ObjectKind::kObstacle, {40, 60, 140, 90}, 1, 0, 4)})),
+            1);
+  Rect dragged{};
+  int32_t width = 0;
+  const auto at = [](int x, int y) { return static_cast<LPARAM>(MAKELONG(x, y)); };
+  RunEditor({OnMain([&] {
+               SetFocus(Field(IDC_WIDTH));
+               SetWindowTextW(Field(IDC_WIDTH), L"900");
+               return Post(Field(IDC_MAP_VIEW), WM_LBUTTONDOWN, MK_LBUTTON, at(50, 70));
+             }),
+             OnMain([&] {
+               if (Map().width != 900) return false;  // the field was read
+               return Post(Field(IDC_MAP_VIEW), WM_MOUSEMOVE, MK_LBUTTON, at(80, 90)) &&
+                      Post(Field(IDC_MAP_VIEW), WM_LBUTTONUP, 0, at(80, 90));
+             }),
+             OnMain([&] {
+               dragged = ObjectRect(Map().objects[0]);
+               width = Map().width;
+               return true;
+             }),
+             Close()},
+            L"drag.mpd");
+  EXPECT_EQ(dragged, (Rect{70, 80, 170, 110}));
+  EXPECT_EQ(width, 900);
+  DeleteFileA("drag.mpd");
 }
 
 TEST_F(EditorDialogs, ACommandLineFileThatIsNotAMapLeavesTheEditorEmpty) {
@@ -506,7 +612,7 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
   const auto view = [this] { return GetDlgItem(Main(), IDC_MAP_VIEW); };
   const auto rect = [this](size_t i) { return ObjectRect(Map().objects.at(i)); };
   struct Seen {
-    bool pasteGrey, undoGrey, alignGrey, pasteAfterCopy, alignAfterSelectAll;
+    bool pasteGrey, undoGrey, redoGrey, alignGrey, pasteAfterCopy, alignAfterSelectAll;
     Point heldBefore, heldAfter;
     int32_t zoom;
     std::wstring status;
@@ -515,9 +621,18 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
   } seen{};
   RunEditor({OnMain([&] {
                seen.pasteGrey = Grey(Main(), ID_OBJECT_PASTE);
-               seen.undoGrey = Grey(Main(), ID_EDIT_UNDO);
+               seen.redoGrey = Grey(Main(), ID_EDIT_REDO);
                seen.alignGrey = Grey(Main(), ID_OBJECT_ALIGN_LEFT);
-               return Command(Main(), ID_EDIT_SELECT_ALL) && Command(Main(), ID_OBJECT_COPY);
+               // Opening the map is the one step to undo.
+               return Command(Main(), ID_EDIT_UNDO);
+             }),
+             OnMain([&] {
+               if (!Map().objects.empty()) return false;
+               seen.undoGrey = Grey(Main(), ID_EDIT_UNDO);
+               return Command(Main(), ID_EDIT_REDO);
+             }),
+             OnMain([&] {
+               return Map().objects.size() == 2 && Command(Main(), ID_EDIT_SELECT_ALL) && Command(Main(), ID_OBJECT_COPY);
              }),
              OnMain([&] {
                seen.pasteAfterCopy = !Grey(Main(), ID_OBJECT_PASTE);
@@ -586,6 +701,7 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
             L"shipped.mpd");
   EXPECT_TRUE(seen.pasteGrey) << "paste with an empty clipboard";
   EXPECT_TRUE(seen.undoGrey) << "undo with no history";
+  EXPECT_TRUE(seen.redoGrey) << "redo with nothing undone";
   EXPECT_TRUE(seen.alignGrey) << "align with fewer than two objects";
   EXPECT_TRUE(seen.pasteAfterCopy);
   EXPECT_TRUE(seen.alignAfterSelectAll);

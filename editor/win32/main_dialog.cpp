@@ -181,9 +181,10 @@ void MapEditorDialog::OpenCommandLineMap() {
 
 void MapEditorDialog::Exchange(DataExchange& exchange) {
   HeadFields f = fields_;
-  exchange.Integer(IDC_WIDTH, f.width, kMapSizeRange);
-  exchange.Integer(IDC_HEIGHT, f.height, kMapSizeRange);
-  exchange.Text(IDC_NAME, f.name, kMapNameMaxBytes);
+  const bool reading = exchange.Reading();
+  if (reading || written_.width) exchange.Integer(IDC_WIDTH, f.width, kMapSizeRange);
+  if (reading || written_.height) exchange.Integer(IDC_HEIGHT, f.height, kMapSizeRange);
+  if (reading || written_.name) exchange.Text(IDC_NAME, f.name, kMapNameMaxBytes);
   if (exchange.Reading() && exchange.Ok()) fields_ = std::move(f);
 }
 
@@ -192,14 +193,15 @@ bool MapEditorDialog::SyncFields(bool fromControls) {
   if (!fromControls) return true;
   char name[kMapNameBytes] = {};
   std::memcpy(name, fields_.name.data(), std::min(fields_.name.size(), kMapNameBytes - 1));
-  editor_.SetHead(name, fields_.width, fields_.height);
+  editor_.SetHead(name, fields_.width, fields_.height, readingNewDocument_ ? HeadStep::kJoinsReplacement : HeadStep::kOwn);
   view_->Refresh();
   RebuildMiniMap();
   return true;
 }
 
 void MapEditorDialog::UpdateTitle() {
-  const std::wstring title = filePath_.empty() ? kTitle : std::wstring(kTitle) + L" [" + filePath_ + L"]";
+  const std::wstring file = FilePath();
+  const std::wstring title = file.empty() ? kTitle : std::wstring(kTitle) + L" [" + file + L"]";
   SetWindowTextW(Window(), title.c_str());
   SetDlgItemTextW(Window(), IDC_COUNT, std::to_wstring(editor_.Map().objects.size()).c_str());
 }
@@ -370,31 +372,29 @@ bool MapEditorDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_
 bool MapEditorDialog::LoadMap(const std::wstring& path) {
   MapData loaded;
   if (path.empty() || LoadMapFile(std::filesystem::path(path), loaded) == 0) return false;
-  editor_.ReplaceMap(std::move(loaded));
-  filePath_ = path;
-  const MapData& map = editor_.Map();
-  fields_ = {map.width, map.height, map.Name()};
-  SyncFields(false);
-  SyncFields(true);
-  // A map just opened has nothing to undo, not even its fields' first reading.
-  editor_.ForgetHistory();
-  UpdateTitle();
+  editor_.ReplaceMap(std::move(loaded), path);
+  FollowNewDocument();
   RememberRecent(path);
   return true;
 }
 
 void MapEditorDialog::NewMap() {
-  filePath_.clear();
   editor_.NewMap();
-  fields_ = {};
+  FollowNewDocument();
+}
+
+void MapEditorDialog::FollowNewDocument() {
+  const MapData& map = editor_.Map();
+  fields_ = {map.width, map.height, map.Name()};
   SyncFields(false);
+  readingNewDocument_ = true;
   SyncFields(true);
-  editor_.ForgetHistory();
+  readingNewDocument_ = false;
   UpdateTitle();
 }
 
 void MapEditorDialog::OpenMap() {
-  std::vector<wchar_t> file = PathBuffer(filePath_);
+  std::vector<wchar_t> file = PathBuffer(FilePath());
   OPENFILENAMEW ofn = FileDialog(Window(), file);
   ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!ChooseFile(GetOpenFileNameW, ofn)) return;
@@ -403,9 +403,9 @@ void MapEditorDialog::OpenMap() {
 
 void MapEditorDialog::SaveMap(bool choose) {
   if (!SyncFields(true)) return;
-  std::wstring path = filePath_;
+  std::wstring path = FilePath();
   if (path.empty() || choose) {
-    std::vector<wchar_t> file = PathBuffer(choose ? filePath_ : L"");
+    std::vector<wchar_t> file = PathBuffer(choose ? path : L"");
     OPENFILENAMEW ofn = FileDialog(Window(), file);
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_CREATEPROMPT;
     if (!ChooseFile(GetSaveFileNameW, ofn)) return;
@@ -415,7 +415,7 @@ void MapEditorDialog::SaveMap(bool choose) {
     ShowMessage(Window(), kSaveFailed, ApplicationName().c_str(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  filePath_ = path;
+  editor_.SavedAs(path);
   UpdateTitle();
   RememberRecent(path);
 }
@@ -431,9 +431,13 @@ void MapEditorDialog::OnDropFiles(HDROP drop) {
 
 void MapEditorDialog::AfterHistoryStep() {
   const MapData& map = editor_.Map();
-  fields_ = {map.width, map.height, map.Name()};
+  HeadFields now{map.width, map.height, map.Name()};
+  written_ = {now.width != fields_.width, now.height != fields_.height, now.name != fields_.name};
+  fields_ = std::move(now);
   SyncFields(false);
+  written_ = {};
   view_->Refresh();
+  UpdateTitle();
 }
 
 void MapEditorDialog::ToggleMiniMap() {

@@ -32,7 +32,7 @@ class MapEditorDialog : public Dialog {
   bool PreTranslate(MSG& msg);
 
   const MapEditor& Editor() const { return editor_; }
-  const std::wstring& FilePath() const { return filePath_; }
+  std::wstring FilePath() const { return editor_.File().wstring(); }
   HWND MiniMap() const { return miniMap_; }
   const MapView& View() const { return *view_; }
   const EditorSettings& Settings() const { return settings_; }
@@ -56,6 +56,12 @@ class MapEditorDialog : public Dialog {
     int32_t width = 500;
     int32_t height = 500;
     std::string name;
+  };
+  // Which fields an exchange to the controls writes.
+  struct HeadFieldSet {
+    bool width = true;
+    bool height = true;
+    bool name = true;
   };
 
   // To the controls, or from them into the map (with the view's scroll
@@ -82,6 +88,10 @@ class MapEditorDialog : public Dialog {
   // Loads the file and makes it the document; false (and nothing changed)
   // when it is not a map.
   bool LoadMap(const std::wstring& path);
+  // The fields and the title follow a map just made or loaded.
+  void FollowNewDocument();
+  // The fields that the undone or redone step changed follow the map; what
+  // the user is typing in the others stays.
   void AfterHistoryStep();
 
   void ToggleMiniMap();
@@ -92,13 +102,15 @@ class MapEditorDialog : public Dialog {
   std::wstring mapPathArgument_;
   MapEditor editor_;
   HeadFields fields_;
+  HeadFieldSet written_;
+  // The fields' reading belongs to the map just made or loaded.
+  bool readingNewDocument_ = false;
   PictureList pictures_;
   std::unique_ptr<MapView> view_;
   MiniMapSource miniMapSource_{};
   HWND miniMap_ = nullptr;
   HACCEL accelerators_ = nullptr;
   HICON smallIcon_ = nullptr;
-  std::wstring filePath_;
   EditorSettings settings_;
 };
 

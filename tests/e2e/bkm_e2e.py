@@ -164,12 +164,14 @@ class WineProgram:
     def path(self, *parts):
         return os.path.join(self.folder, *parts)
 
-    def start(self, *args):
+    def start(self, *args, env=None):
+        """Starts the program with `args`; `env` adds to (or replaces) variables
+        of its environment, as the locale of one process."""
         self.others = self.main_windows()
         os.makedirs(ARTIFACTS, exist_ok=True)
         self.log = open(os.path.join(ARTIFACTS, f"{self.name}-wine.log"), "ab")
         self.process = subprocess.Popen(["wine", self.EXE, *args], cwd=self.folder, stdin=subprocess.DEVNULL,
-                                        stdout=self.log, stderr=self.log)
+                                        stdout=self.log, stderr=self.log, env={**os.environ, **(env or {})})
         return self
 
     def window(self):

@@ -1,0 +1,127 @@
+"""The map editor and the game on an English Windows (ANSI code page 1252)
+with a map in a folder with a Japanese name: the editor opens it from the
+command line, a drag is saved; then the folder's disk is full, the next save
+fails with the message and the old file stays byte for byte with nothing left
+beside it; with room again the same save succeeds. The game, also in English,
+loads the map through its Shift-JIS Map setting. The disk is a small tmpfs
+mounted on the map's folder, in the scenario's own mount namespace when it
+has one, so the scenario needs root."""
+
+import errno
+import os
+import struct
+import subprocess
+import unittest
+
+from bkm_e2e import Editor, Game, GameTestCase, dialog_exists, probe, wait_dialog, wait_until, write_map
+
+ENGLISH = {"LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"}
+FOLDER = "地図 フォルダ"
+MAP_FILE = "砂漠の戦場.mpd"
+MAP_PATH = f"{FOLDER}\\{MAP_FILE}"
+MAP_NAME = "砂漠の戦場"
+ID_COUNT = 1016
+SAVE_FAILED = "ファイルへの保存に失敗しました。"
+OBJECTS = [
+    (0, 1, 0x8004, 0, 0, 40, 40, 104, 104),
+    (0, 1, 6, 0, 0, 200, 60, 260, 120),
+]
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def objects_of(data):
+    count, = struct.unpack_from("<I", data, 19)
+    return [struct.unpack_from("<BBHBBiiii", data, 23 + 22 * i) for i in range(count)]
+
+
+def centre(record):
+    return ((record[5] + record[7]) // 2, (record[6] + record[8]) // 2)
+
+
+def moved(record, dx, dy):
+    kind, hp, picture, front, team, left, top, right, bottom = record
+    return (kind, hp, picture, front, team, left + dx, top + dy, right + dx, bottom + dy)
+
+
+def fill(folder):
+    """Writes a file into `folder` until its disk is full; returns its path."""
+    path = os.path.join(folder, "filler")
+    with open(path, "wb", buffering=0) as f:
+        try:
+            while True:
+                f.write(b"\0" * 4096)
+        except OSError as e:
+            if e.errno != errno.ENOSPC:
+                raise
+    return path
+
+
+class EditorFiles(GameTestCase):
+    def setUp(self):
+        super().setUp()
+        self.assertIn("en_US.utf8", subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout,
+                      "scripts/setup.sh generates the English locale")
+
+    def mount_small_disk(self, folder):
+        """A 256 KiB tmpfs on `folder`, unmounted when the test ends."""
+        if os.geteuid() != 0:
+            self.skipTest("a full disk needs a tmpfs, which only root may mount")
+        os.makedirs(folder)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k,mode=0777", "tmpfs", folder], check=True)
+        self.addCleanup(subprocess.run, ["umount", "-l", folder])
+
+    def test_a_japanese_folder_in_english_and_a_failed_save_that_keeps_the_old_map(self):
+        editor = Editor.in_new_folder(self, name="editor-files")
+        folder = editor.path(FOLDER)
+        self.mount_small_disk(folder)
+        path = os.path.join(folder, MAP_FILE)
+        write_map(path, MAP_NAME, 1000, 800, OBJECTS)
+
+        editor.start(MAP_PATH, env=ENGLISH)
+        self.assertEqual(editor.wait_title(r"Map Editer - Brakmor - \[.*\]"), f"Map Editer - Brakmor - [{MAP_PATH}]")
+        self.assertEqual(editor.field(ID_COUNT), "2")
+        editor.capture("editor-files-1-japanese-folder")
+
+        x, y = centre(OBJECTS[1])
+        editor.drag((x, y), (x + 30, y + 20))
+        editor.keys("ctrl+s")
+        dragged = [OBJECTS[0], moved(OBJECTS[1], 30, 20)]
+        wait_until(lambda: objects_of(read_bytes(path)) == dragged, what="the dragged map saved")
+        kept = read_bytes(path)
+
+        filler = fill(folder)
+        editor.drag((x + 30, y + 20), (x + 60, y + 40))
+        editor.keys("ctrl+s")
+        wait_dialog("BKMME")
+        self.assertEqual(probe("message", "BKMME"), (0, SAVE_FAILED))
+        editor.capture("editor-files-2-save-failed")
+        self.assertEqual(read_bytes(path), kept, "the old map stays byte for byte")
+        self.assertEqual(sorted(os.listdir(folder)), sorted([MAP_FILE, "filler"]), "nothing is left beside it")
+        probe("click", "BKMME", 1, check=True)
+        wait_until(lambda: not dialog_exists("BKMME"), what="the message to close")
+
+        os.remove(filler)
+        self.assertEqual(editor.title(), f"Map Editer - Brakmor - [{MAP_PATH}]", "the map keeps its file")
+        editor.keys("ctrl+s")
+        twice = [OBJECTS[0], moved(OBJECTS[1], 60, 40)]
+        wait_until(lambda: objects_of(read_bytes(path)) == twice, what="the save with room again")
+        self.assertEqual(sorted(os.listdir(folder)), [MAP_FILE])
+        self.assertEqual(editor.close(), 0)
+
+        game = Game.in_new_folder(self, with_package=False, name="editor-files-game")
+        os.makedirs(game.path(FOLDER))
+        with open(game.path(FOLDER, MAP_FILE), "wb") as f:
+            f.write(read_bytes(path))
+        with open(game.path("Brakmor.ini"), "wb") as f:
+            f.write(f"[SETTING]\r\nAppInit=1\r\nMap={MAP_PATH}\r\n".encode("cp932"))
+        game.start(env=ENGLISH)
+        self.assertEqual(game.wait_title(r"Brakmor - .* - IDLE"), f"Brakmor - {MAP_NAME} - IDLE")
+        self.assertEqual(game.close(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
