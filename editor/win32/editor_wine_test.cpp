@@ -614,7 +614,7 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
   struct Seen {
     bool pasteGrey, undoGrey, redoGrey, alignGrey, pasteAfterCopy, alignAfterSelectAll;
     Point heldBefore, heldAfter;
-    int32_t zoom;
+    int32_t zoom, bottom, expectedBottom;
     std::wstring status;
     Rect snapped, afterHeldKey, afterUndo;
     Point centred;
@@ -646,6 +646,14 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
                seen.zoom = dialog->View().Zoom();
                seen.heldAfter = ViewToMap({100, 120}, dialog->View().Scroll());
                seen.status = WindowText(GetDlgItem(Main(), IDC_STATUS));
+               // The scroll range in map pixels: the page is what the view
+               // shows of the map at 150 %.
+               SendMessageW(view(), WM_VSCROLL, SB_BOTTOM, 0);
+               RECT client;
+               GetClientRect(view(), &client);
+               seen.bottom = dialog->View().Scroll().y;
+               seen.expectedBottom = 800 + 150 - client.bottom * 100 / 150 + 1;
+               SendMessageW(view(), WM_VSCROLL, SB_TOP, 0);
                return Command(Main(), ID_VIEW_GRID);
              }),
              OnMain([&] {
@@ -707,6 +715,7 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
   EXPECT_TRUE(seen.alignAfterSelectAll);
   EXPECT_EQ(seen.zoom, 150);
   EXPECT_EQ(seen.heldAfter, seen.heldBefore) << "zoomed around the pointer";
+  EXPECT_EQ(seen.bottom, seen.expectedBottom) << "150 map pixels below the map at 150 %";
   EXPECT_NE(seen.status.find(L"150%"), std::wstring::npos) << "status: " << seen.status.size();
   EXPECT_NE(seen.status.find(L"選択 2: (40, 60) 410×290"), std::wstring::npos);
   EXPECT_EQ(seen.snapped, (Rect{100, 150, 200, 180}));
