@@ -48,8 +48,7 @@ MapData BigMap() {
 
 // An editor on the big map with every object selected.
 MapEditor AllSelected() {
-  MapEditor editor;
-  editor.ReplaceMap(BigMap());
+  MapEditor editor(BigMap());
   editor.SelectAll();
   return editor;
 }
@@ -80,8 +79,7 @@ void ReportGoal(benchmark::State& state, double seconds, double goalSeconds) {
 }
 
 void BM_BandOverTheWholeMap(benchmark::State& state) {
-  MapEditor editor;
-  editor.ReplaceMap(BigMap());
+  MapEditor editor(BigMap());
   // At 25 % from (-150, -150), view point (2,600, 2,600) is map point (10,250, 10,250).
   const Viewport view{-150, -150, 25};
   double seconds = 0;
