@@ -740,6 +740,31 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
   DeleteFileA("my copy.mpd");
 }
 
+TEST_F(EditorDialogs, TheGridsSpacingIsFiveToFiveHundredAndKeptForTheNextRun) {
+  const auto gridDialog = [this](HWND active) { return active != Main() && GetDlgItem(active, IDC_GRID_SIZE) != nullptr; };
+  std::wstring shown;
+  RunEditor({OnMain([&] { return Command(Main(), ID_VIEW_GRID_SIZE); }),
+             [&](HWND active) {
+               if (!gridDialog(active)) return false;
+               shown = WindowText(GetDlgItem(active, IDC_GRID_SIZE));
+               SetDlgItemTextW(active, IDC_GRID_SIZE, L"4");
+               return Command(active, IDOK);
+             },
+             ExpectMessage(L"5 から 500 までの整数を入力してください。", appName),
+             [&](HWND active) {
+               if (!gridDialog(active)) return false;
+               SetDlgItemTextW(active, IDC_GRID_SIZE, L"25");
+               return Command(active, IDOK);
+             },
+             OnMain([&] { return dialog->View().GetGrid().size == 25 && Command(Main(), ID_VIEW_GRID); }),
+             OnMain([&] { return dialog->View().GetGrid().on; }),
+             Close()});
+  EXPECT_EQ(shown, L"50") << "the default spacing";
+  const EditorSettings kept = LoadEditorSettings();
+  EXPECT_EQ(kept.grid.size, 25);
+  EXPECT_TRUE(kept.grid.on);
+}
+
 // --- the object edit dialog alone -----------------------------------------
 
 class ObjectEdit : public ::testing::Test {
