@@ -470,6 +470,7 @@ void MapView::DrawZoomedMap(HDC dc, HDC target, SIZE client) {
 }
 
 void MapView::DrawGrid(HDC dc, SIZE client) const {
+  if (grid_.size <= 0) return;  // no lines to step through
   // Lines of a grey that XOR leaves visible on every picture.
   const OwnedBrush grey(CreateSolidBrush(RGB(128, 128, 128)));
   const bkm::Selection brush(dc, grey.Get());
