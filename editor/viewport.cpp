@@ -77,6 +77,16 @@ Point MiniMapToMap(Point at, const Rect& image, int32_t mapWidth, int32_t mapHei
   return {ClampToInt32(x * mapWidth / w), ClampToInt32(y * mapHeight / h)};
 }
 
+Rect MapAreaToMiniMap(const Rect& area, const Rect& image, int32_t mapWidth, int32_t mapHeight) {
+  if (mapWidth <= 0 || mapHeight <= 0) return {image.left, image.top, image.left, image.top};
+  const auto scale = [](int64_t v, int64_t size, int32_t first, int64_t length) {
+    return ClampToInt32(first + std::clamp<int64_t>(v, 0, size) * length / size);
+  };
+  const int64_t w = image.Width(), h = image.Height();
+  return {scale(area.left, mapWidth, image.left, w), scale(area.top, mapHeight, image.top, h),
+          scale(area.right, mapWidth, image.left, w), scale(area.bottom, mapHeight, image.top, h)};
+}
+
 Viewport CentredOn(const Viewport& v, Point centre, int32_t viewWidth, int32_t viewHeight) {
   return {ClampToInt32(int64_t{centre.x} - MapLength(viewWidth, v.zoom) / 2),
           ClampToInt32(int64_t{centre.y} - MapLength(viewHeight, v.zoom) / 2), ValidZoom(v.zoom)};

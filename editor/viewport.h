@@ -67,6 +67,10 @@ int32_t SnapToGrid(int64_t v, int32_t grid);
 // taken to the nearest point of the image.
 Point MiniMapToMap(Point at, const Rect& image, int32_t mapWidth, int32_t mapHeight);
 
+// The part of the mini map's picture that shows the map area `area`, held
+// within the picture.
+Rect MapAreaToMiniMap(const Rect& area, const Rect& image, int32_t mapWidth, int32_t mapHeight);
+
 // The viewport at the same zoom whose view of `viewWidth` x `viewHeight`
 // view pixels is centred on map point `centre`.
 Viewport CentredOn(const Viewport& v, Point centre, int32_t viewWidth, int32_t viewHeight);

@@ -86,6 +86,9 @@ TEST(ViewportTest, AClickInTheMiniMapNamesTheMapPointThereAndCentresTheView) {
   EXPECT_EQ(MiniMapToMap({0, 65}, image, 1000, 500), (Point{0, 0}));
   EXPECT_EQ(MiniMapToMap({300, 0}, image, 1000, 500), (Point{1000, 0})) << "outside the image: its edge";
   EXPECT_EQ(MiniMapToMap({5, 5}, {0, 0, 0, 0}, 1000, 500), (Point{0, 0}));
+  // The view's area framed on the picture, held within it.
+  EXPECT_EQ(MapAreaToMiniMap({-150, -150, 250, 250}, image, 1000, 500), (Rect{0, 65, 65, 130}));
+  EXPECT_EQ(MapAreaToMiniMap({500, 0, 2000, 500}, image, 1000, 500), (Rect{130, 65, 260, 195}));
   const Viewport centred = CentredOn({0, 0, 200}, {500, 250}, 430, 480);
   EXPECT_EQ(ViewToMap({215, 240}, centred), (Point{500, 250}));
   EXPECT_EQ(centred.zoom, 200);

@@ -15,5 +15,8 @@ constexpr UINT kMsgRebuildMiniMap = WM_USER + 5;
 // Mini map to main dialog: a click asks the view to show map point
 // (wParam, lParam), both signed 32-bit.
 constexpr UINT kMsgShowMapPoint = WM_USER + 6;
+// View to main dialog: the view shows another part of the map (scrolled,
+// zoomed or resized).
+constexpr UINT kMsgViewMoved = WM_USER + 7;
 
 }  // namespace bkm::editor

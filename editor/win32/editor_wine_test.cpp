@@ -618,6 +618,7 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
     std::wstring status;
     Rect snapped, afterHeldKey, afterUndo;
     Point centred;
+    Rgb frameEdge, insideFrame;
   } seen{};
   RunEditor({OnMain([&] {
                seen.pasteGrey = Grey(Main(), ID_OBJECT_PASTE);
@@ -692,6 +693,21 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
                RECT viewClient;
                GetClientRect(view(), &viewClient);
                seen.centred = ViewToMap({viewClient.right / 2, viewClient.bottom / 2}, dialog->View().Scroll());
+               return true;
+             }),
+             OnMain([&] {
+               // The mini map frames what the view shows, in white.
+               HWND mini = dialog->MiniMap();
+               RECT client;
+               GetClientRect(mini, &client);
+               const Rect frame = MapAreaToMiniMap(dialog->View().VisibleArea(),
+                                                   FitMapImage(client.right, client.bottom, 1000, 800).rect, 1000, 800);
+               const Canvas picture = Capture(mini);
+               const int32_t middle = (frame.top + frame.bottom) / 2;
+               // Until the window is on the display, it reads back black.
+               if (picture.At(frame.left + 3, middle) == bkm::testing::kBlack) return false;
+               seen.frameEdge = picture.At(frame.left, middle);
+               seen.insideFrame = picture.At(frame.left + 3, middle);
                return Command(Main(), ID_FILE_SAVE_AS);
              }),
              [&](HWND active) {
@@ -724,6 +740,8 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
   // The mini map's middle, within the rounding of its scale and the view's.
   EXPECT_NEAR(seen.centred.x, 500, 4) << "the view centred where the mini map was clicked";
   EXPECT_NEAR(seen.centred.y, 400, 4);
+  EXPECT_EQ(seen.frameEdge, bkm::testing::kWhite) << "the view's area framed on the mini map";
+  EXPECT_TRUE(Near(seen.insideFrame, kFloor)) << seen.insideFrame;
   std::vector<uint8_t> kept, copy;
   ASSERT_TRUE(ReadWholeFile("shipped.mpd", kept));
   EXPECT_EQ(kept, shipped) << "save as leaves the opened map as it was";

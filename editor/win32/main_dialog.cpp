@@ -166,6 +166,7 @@ void MapEditorDialog::CreateView() {
   view_ = std::make_unique<MapView>(editor_, pictures_);
   view_->Create(Instance(), Window(), rect, IDC_MAP_VIEW);
   view_->SetStatusLine(GetDlgItem(Window(), IDC_STATUS));
+  miniMapSource_.viewArea = view_->VisibleArea();
 }
 
 void MapEditorDialog::OpenCommandLineMap() {
@@ -343,6 +344,10 @@ bool MapEditorDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_
     case kMsgObjectsChanged:
       UpdateTitle();
       RebuildMiniMap();
+      return true;
+    case kMsgViewMoved:
+      miniMapSource_.viewArea = view_->VisibleArea();
+      if (miniMap_ != nullptr) InvalidateRect(miniMap_, nullptr, FALSE);
       return true;
     case kMsgShowMapPoint:
       view_->CentreOn({static_cast<int32_t>(static_cast<uint32_t>(wParam)), static_cast<int32_t>(lParam)});

@@ -111,6 +111,7 @@ LRESULT MapView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       UpdateScrollRanges();
       Redraw();
+      TellMoved();
       return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
@@ -224,6 +225,18 @@ void MapView::MoveViewport(const Viewport& to) {
   scroll_ = to;
   UpdateScrollRanges();
   Redraw();
+  TellMoved();
+}
+
+Rect MapView::VisibleArea() const {
+  RECT client{0, 0, 0, 0};
+  if (window_ != nullptr) GetClientRect(window_, &client);
+  return {scroll_.x, scroll_.y, ClampToInt32(int64_t{scroll_.x} + MapLength(client.right, scroll_.zoom)),
+          ClampToInt32(int64_t{scroll_.y} + MapLength(client.bottom, scroll_.zoom))};
+}
+
+void MapView::TellMoved() {
+  if (window_ != nullptr) SendMessageW(GetParent(window_), kMsgViewMoved, 0, 0);
 }
 
 bool MapView::Undo() {
@@ -354,6 +367,7 @@ void MapView::ScrollTo(int bar, int64_t position) {
   GetScrollInfo(window_, bar, &info);
   (bar == SB_HORZ ? scroll_.x : scroll_.y) = info.nPos;
   Redraw();
+  TellMoved();
 }
 
 void MapView::OnWheel(WPARAM wParam, LPARAM lParam) {

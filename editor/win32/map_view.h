@@ -54,6 +54,8 @@ class MapView {
   void SetGrid(const Grid& grid);
   // Scrolls so that the map point is at the view's centre.
   void CentreOn(Point map);
+  // The map area the view shows now.
+  Rect VisibleArea() const;
   // True when a step was undone or redone.
   bool Undo();
   bool Redo();
@@ -82,6 +84,8 @@ class MapView {
   // The window clamps the position to the scroll range.
   void ScrollTo(int bar, int64_t position);
   void UpdateScrollRanges();
+  // Tells the parent that the view shows another part of the map.
+  void TellMoved();
   void Paint(HDC target);
   // The map's area from the viewport's corner at 1:1 into `dc`.
   void DrawMap(HDC dc, const Rect& area) const;

@@ -61,6 +61,13 @@ void Paint(HWND window, MiniMapState& state) {
     if (image) {
       const RECT& r = state.imageRect;
       BitBlt(buffer.Dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, image.Dc(), 0, 0, SRCCOPY);
+      const MapData& map = *state.source->map;
+      const Rect framed = MapAreaToMiniMap(state.source->viewArea, {r.left, r.top, r.right, r.bottom}, map.width,
+                                           map.height);
+      const RECT frame{framed.left, framed.top, framed.right, framed.bottom};
+      if (frame.left < frame.right && frame.top < frame.bottom) {
+        FrameRect(buffer.Dc(), &frame, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      }
     }
     BitBlt(dc, 0, 0, client.cx, client.cy, buffer.Dc(), 0, 0, SRCCOPY);
   }
