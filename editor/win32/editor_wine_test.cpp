@@ -616,7 +616,7 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
     Point heldBefore, heldAfter;
     int32_t zoom, bottom, expectedBottom;
     std::wstring status;
-    Rect snapped, afterHeldKey, afterUndo;
+    Rect snapped, afterHeldKey, afterUndo, unsnapped;
     Point centred;
     Rgb frameEdge, insideFrame;
   } seen{};
@@ -682,7 +682,18 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
              }),
              OnMain([&] {
                seen.afterUndo = rect(0);
-               return Command(Main(), ID_VIEW_MINI_MAP);
+               // Shift held during a drag lets go of the grid: moved by (13, 11) exactly.
+               const auto at = [&](int32_t mx, int32_t my) {
+                 const Rect r = MapRectToView({mx, my, mx, my}, dialog->View().Scroll());
+                 return MAKELPARAM(r.left, r.top);
+               };
+               Post(view(), WM_LBUTTONDOWN, MK_LBUTTON, at(150, 160));
+               Post(view(), WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, at(163, 171));
+               return Post(view(), WM_LBUTTONUP, MK_SHIFT, at(163, 171));
+             }),
+             OnMain([&] {
+               seen.unsnapped = rect(0);
+               return Command(Main(), ID_EDIT_UNDO) && Command(Main(), ID_VIEW_MINI_MAP);
              }),
              OnMain([&] {
                // A click at the middle of the mini map's picture of the map.
@@ -737,6 +748,7 @@ TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
   EXPECT_EQ(seen.snapped, (Rect{100, 150, 200, 180}));
   EXPECT_EQ(seen.afterHeldKey, (Rect{130, 150, 230, 180})) << "three steps of 10 pixels";
   EXPECT_EQ(seen.afterUndo, seen.snapped) << "the held key undone in one step";
+  EXPECT_EQ(seen.unsnapped, (Rect{113, 161, 213, 191})) << "Shift lets go of the grid";
   // The mini map's middle, within the rounding of its scale and the view's.
   EXPECT_NEAR(seen.centred.x, 500, 4) << "the view centred where the mini map was clicked";
   EXPECT_NEAR(seen.centred.y, 400, 4);
