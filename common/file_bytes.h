@@ -30,12 +30,12 @@ bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t
 
 // The name of the new file while it is written: in the same folder (so that
 // taking the old one's name is a rename on one volume), outside a listing of
-// *.mpd, and told apart from other writers' by `tag` (the process and an
-// attempt: a file that a crash left under one name does not block the next).
+// *.mpd, short (so that a long path rarely outgrows the platform's limit on
+// the way), and told apart from other writers' by `tag` (the process and an
+// attempt: a file that a crash left under one name does not block the next
+// write).
 inline std::filesystem::path ScratchPathFor(const std::filesystem::path& path, unsigned long tag) {
-  std::filesystem::path name = "~";
-  name += path.filename();
-  name += ".";
+  std::filesystem::path name = "~bkm";
   name += std::to_string(tag);
   name += ".tmp";
   return std::filesystem::path(path).replace_filename(name);

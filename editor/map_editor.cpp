@@ -158,9 +158,7 @@ Outcome MapEditor::ReleaseLeft(Viewport scroll) {
   if (!view_.buttonDown) return Outcome::kNothing;
   const bool dragged = view_.Dragging();
   editor::ReleaseLeft(doc_, view_, scroll);
-  if (dragged && !SameMap(dragStart_.map, doc_.map)) {
-    history_.Record(std::move(dragStart_));
-  }
+  if (dragged && !SameMap(dragStart_.map, doc_.map)) history_.Record(std::move(dragStart_));
   dragStart_ = {};
   return Outcome::kChanged;
 }

@@ -4,10 +4,11 @@ command line, zooms in with Ctrl and the wheel, shows the grid and a drag
 snaps an object to it, and the map is saved; then the folder's disk is full,
 the next save (of a second snapped drag) fails with the message and the old
 file stays byte for byte with nothing left beside it; with room again the
-same save succeeds, and the map is among the recent ones. The game, also in English,
-loads the map through its Shift-JIS Map setting. The disk is a small tmpfs
-mounted on the map's folder, in the scenario's own mount namespace when it
-has one, so the scenario needs root."""
+same save succeeds, and the map is among the recent ones. The game, also in
+English, loads the map through its Shift-JIS Map setting. The disk is a small
+tmpfs mounted on the map's folder, in the scenario's own mount namespace when
+it has one: without root the folder is a plain one and the full disk is
+skipped (the test then says so)."""
 
 import errno
 import os
@@ -84,17 +85,41 @@ class EditorFiles(GameTestCase):
                    what=f"{text!r} in the status line (last: {editor.field(ID_STATUS)!r})")
 
     def mount_small_disk(self, folder):
-        """A 256 KiB tmpfs on `folder`, unmounted when the test ends."""
-        if os.geteuid() != 0:
-            self.skipTest("a full disk needs a tmpfs, which only root may mount")
+        """A 256 KiB tmpfs on `folder`, unmounted when the test ends; False
+        (and a plain folder) when not root."""
         os.makedirs(folder)
+        if os.geteuid() != 0:
+            return False
         subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k,mode=0777", "tmpfs", folder], check=True)
         self.addCleanup(subprocess.run, ["umount", "-l", folder])
+        return True
+
+    def fail_a_save_on_a_full_disk(self, editor, folder, path, move, after):
+        """Fills the disk, makes the change `move` and saves: the message,
+        and the old file byte for byte with nothing beside it; then with room
+        the same save succeeds with the objects `after`."""
+        kept = read_bytes(path)
+        filler = fill(folder)
+        move()
+        editor.keys("ctrl+s")
+        wait_dialog("BKMME")
+        self.assertEqual(probe("message", "BKMME"), (0, SAVE_FAILED))
+        editor.capture("editor-files-2-save-failed")
+        self.assertEqual(read_bytes(path), kept, "the old map stays byte for byte")
+        self.assertEqual(sorted(os.listdir(folder)), sorted([MAP_FILE, "filler"]), "nothing is left beside it")
+        probe("click", "BKMME", 1, check=True)
+        wait_until(lambda: not dialog_exists("BKMME"), what="the message to close")
+
+        os.remove(filler)
+        self.assertEqual(editor.title(), f"Map Editer - Brakmor - [{MAP_PATH}]", "the map keeps its file")
+        editor.keys("ctrl+s")
+        wait_until(lambda: objects_of(read_bytes(path)) == after, what="the save with room again")
+        self.assertEqual(sorted(os.listdir(folder)), [MAP_FILE])
 
     def test_a_japanese_folder_in_english_and_a_failed_save_that_keeps_the_old_map(self):
         editor = self.editor = Editor.in_new_folder(self, name="editor-files")
         folder = editor.path(FOLDER)
-        self.mount_small_disk(folder)
+        small_disk = self.mount_small_disk(folder)
         path = os.path.join(folder, MAP_FILE)
         write_map(path, MAP_NAME, 1000, 800, OBJECTS)
 
@@ -120,28 +145,15 @@ class EditorFiles(GameTestCase):
         editor.keys("ctrl+s")
         dragged = with_second_at((250, 200))
         wait_until(lambda: objects_of(read_bytes(path)) == dragged, what="the snapped map saved")
-        kept = read_bytes(path)
 
-        filler = fill(folder)
-        # One grid step left and down, from its new centre.
-        x, y = 250 + offset[0], 200 + offset[1]
-        editor.drag(zoomed.view((x, y)), zoomed.view((x - 50, y + 50)))
-        self.wait_status("選択 1: (200, 250) 60×60")
-        editor.keys("ctrl+s")
-        wait_dialog("BKMME")
-        self.assertEqual(probe("message", "BKMME"), (0, SAVE_FAILED))
-        editor.capture("editor-files-2-save-failed")
-        self.assertEqual(read_bytes(path), kept, "the old map stays byte for byte")
-        self.assertEqual(sorted(os.listdir(folder)), sorted([MAP_FILE, "filler"]), "nothing is left beside it")
-        probe("click", "BKMME", 1, check=True)
-        wait_until(lambda: not dialog_exists("BKMME"), what="the message to close")
+        def one_step_left_and_down():
+            """The object dragged from its new centre one grid step left and down."""
+            x, y = 250 + offset[0], 200 + offset[1]
+            editor.drag(zoomed.view((x, y)), zoomed.view((x - 50, y + 50)))
+            self.wait_status("選択 1: (200, 250) 60×60")
 
-        os.remove(filler)
-        self.assertEqual(editor.title(), f"Map Editer - Brakmor - [{MAP_PATH}]", "the map keeps its file")
-        editor.keys("ctrl+s")
-        twice = with_second_at((200, 250))
-        wait_until(lambda: objects_of(read_bytes(path)) == twice, what="the save with room again")
-        self.assertEqual(sorted(os.listdir(folder)), [MAP_FILE])
+        if small_disk:
+            self.fail_a_save_on_a_full_disk(editor, folder, path, one_step_left_and_down, with_second_at((200, 250)))
         self.assertEqual(editor.close(), 0)
         # The recent maps, kept beside the editor in UTF-8, name the folder as it is.
         with open(editor.path("BKMME.ini"), encoding="utf-8") as f:
@@ -158,6 +170,8 @@ class EditorFiles(GameTestCase):
         game.start(env=ENGLISH)
         self.assertEqual(game.wait_title(r"Brakmor - .* - IDLE"), f"Brakmor - {MAP_NAME} - IDLE")
         self.assertEqual(game.close(), 0)
+        if not small_disk:
+            self.skipTest("the full disk needs a tmpfs, which only root may mount: that part did not run")
 
 
 if __name__ == "__main__":
