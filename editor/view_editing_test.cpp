@@ -271,6 +271,21 @@ TEST_F(ViewEditingTest, HitTestsBandsDragsAndResizesWorkInMapPixelsAtEveryZoom) 
   }
 }
 
+TEST_F(ViewEditingTest, TheRightClicksPointIsAMapPointAtEveryZoom) {
+  // View point (100, 60) at 200 % from (10, 20) is map point (60, 50): an
+  // object added there, and a copy pasted there, put their corner on it.
+  Add({0, 0, 30, 40});
+  Click({5, 5});
+  CopySelected(doc);
+  const Viewport zoomed{10, 20, 200};
+  doc.clickPoint = {100, 60};
+  PasteAtClick(doc, zoomed);
+  EXPECT_EQ(At(1), (Rect{60, 50, 90, 90}));
+  doc.clickPoint = {100, 60};
+  AddObject(doc, zoomed);
+  EXPECT_EQ(ObjectRect(doc.map.objects.back()), (Rect{60, 50, 110, 100})) << "the template's 50 x 50";
+}
+
 TEST_F(ViewEditingTest, WithAGridStepDragsSnapTheMovedEdgesAndWithoutItArePixelExact) {
   struct Case {
     const char* what;
