@@ -96,6 +96,7 @@ Selection::Selection(std::vector<size_t> order) : order_(std::move(order)) {
 }
 
 void Selection::push_back(size_t index) {
+  if (Contains(index)) return;
   if (index >= member_.size()) member_.resize(index + 1, false);
   member_[index] = true;
   order_.push_back(index);
@@ -140,6 +141,7 @@ void ClearSelection(EditorDocument& doc) {
 }
 
 void Select(EditorDocument& doc, size_t index) {
+  if (doc.selection.Contains(index)) return;
   doc.selection.push_back(index);
   doc.savedCopies.push_back(doc.map.objects[index]);
 }

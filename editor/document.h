@@ -42,7 +42,7 @@ class Selection {
 
   bool Contains(size_t index) const { return index < member_.size() && member_[index]; }
   const std::vector<size_t>& Order() const { return order_; }
-  // Appends an object that is not selected yet.
+  // Appends an object; one selected already stays where it is.
   void push_back(size_t index);
   // Takes out the entry at `position` of the order.
   void RemoveAt(size_t position);
@@ -99,7 +99,8 @@ struct PictureSize {
 
 bool IsSelected(const EditorDocument& doc, size_t index);
 void ClearSelection(EditorDocument& doc);
-// Appends the object to the selection with its current record.
+// Appends the object to the selection with its current record, unless it is
+// selected already.
 void Select(EditorDocument& doc, size_t index);
 // Takes the object out of the selection; when it was the primary, the entry
 // before it (the first when it was the first) becomes the primary.

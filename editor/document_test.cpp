@@ -291,6 +291,9 @@ TEST(DocumentTest, EdgesFromAFileWrapAsThirtyTwoBitEdgesAndKeepTheSize) {
 TEST(DocumentTest, DeselectingThePrimaryFallsBackToTheEntryBefore) {
   EditorDocument doc = Numbered(4);
   SelectInOrder(doc, {2, 0, 3});
+  Select(doc, 0);
+  EXPECT_EQ(doc.selection, (std::vector<size_t>{2, 0, 3})) << "each object at most once";
+  EXPECT_EQ(doc.savedCopies.size(), 3u);
   Deselect(doc, 3);
   EXPECT_EQ(doc.primary, 0u);
   Deselect(doc, 1);  // not selected: nothing

@@ -16,7 +16,7 @@ import struct
 import subprocess
 import unittest
 
-from bkm_e2e import Editor, Game, GameTestCase, Zoomed, dialog_exists, probe, wait_dialog, wait_until, write_map
+from bkm_e2e import Editor, Game, GameTestCase, Zoomed, dialog_exists, probe, read_ini, wait_dialog, wait_until, write_map
 
 ENGLISH = {"LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"}
 FOLDER = "地図 フォルダ"
@@ -170,6 +170,8 @@ class EditorFiles(GameTestCase):
         game.start(env=ENGLISH)
         self.assertEqual(game.wait_title(r"Brakmor - .* - IDLE"), f"Brakmor - {MAP_NAME} - IDLE")
         self.assertEqual(game.close(), 0)
+        self.assertEqual(read_ini(game.path("Brakmor.ini"))["SETTING"]["Map"], MAP_PATH,
+                         "the setting keeps its Shift-JIS bytes")
         if not small_disk:
             self.skipTest("the full disk needs a tmpfs, which only root may mount: that part did not run")
 
