@@ -22,9 +22,26 @@ std::vector<size_t> SortedSelection(const EditorDocument& doc) {
   return sorted;
 }
 
-void AppendPasted(EditorDocument& doc, int64_t dx, int64_t dy) {
+// Copies of the selected objects in list order, with the primary's copy and
+// the corner of them all.
+Clipboard CopiesOfSelection(const EditorDocument& doc) {
+  Clipboard clip;
+  for (size_t i : SortedSelection(doc)) {
+    if (i == doc.primary) clip.primary = clip.objects.size();
+    clip.objects.push_back(doc.map.objects[i]);
+  }
+  clip.corner = {clip.objects[0].left, clip.objects[0].top};
+  for (const MapObject& o : clip.objects) {
+    const int32_t left = o.left, top = o.top;  // packed fields bind to no reference
+    clip.corner.x = std::min(clip.corner.x, left);
+    clip.corner.y = std::min(clip.corner.y, top);
+  }
+  return clip;
+}
+
+// Appends the copies of `clip` moved by (dx, dy) and selects them.
+void AppendPasted(EditorDocument& doc, const Clipboard& clip, int64_t dx, int64_t dy) {
   ClearSelection(doc);
-  const Clipboard& clip = doc.clipboard;
   for (size_t i = 0; i < clip.objects.size(); ++i) {
     MapObject o = clip.objects[i];
     Translate(o, dx, dy);
@@ -159,9 +176,10 @@ void KeepSelectionValid(EditorDocument& doc) {
   RefreshSavedCopies(doc);
 }
 
-bool AddObject(EditorDocument& doc, ScrollPosition scroll) {
+bool AddObject(EditorDocument& doc, Viewport scroll) {
   MapObject o = doc.objectTemplate;
-  Translate(o, int64_t{scroll.x} + doc.clickPoint.x - o.left, int64_t{scroll.y} + doc.clickPoint.y - o.top);
+  const Point at = ViewToMap(doc.clickPoint, scroll);
+  Translate(o, int64_t{at.x} - o.left, int64_t{at.y} - o.top);
   doc.map.objects.push_back(o);
   doc.clickPoint = {0, 0};
   return true;
@@ -182,31 +200,35 @@ bool DeleteSelected(EditorDocument& doc) {
 
 bool CopySelected(EditorDocument& doc) {
   if (doc.selection.empty()) return false;
-  Clipboard clip;
-  for (size_t i : SortedSelection(doc)) {
-    if (i == doc.primary) clip.primary = clip.objects.size();
-    clip.objects.push_back(doc.map.objects[i]);
-  }
-  clip.corner = {clip.objects[0].left, clip.objects[0].top};
-  for (const MapObject& o : clip.objects) {
-    const int32_t left = o.left, top = o.top;  // packed fields bind to no reference
-    clip.corner.x = std::min(clip.corner.x, left);
-    clip.corner.y = std::min(clip.corner.y, top);
-  }
-  doc.clipboard = std::move(clip);
+  doc.clipboard = CopiesOfSelection(doc);
   return true;
 }
 
 bool PasteOffset(EditorDocument& doc) {
   if (doc.clipboard.objects.empty()) return false;
-  AppendPasted(doc, kPasteOffset, kPasteOffset);
+  AppendPasted(doc, doc.clipboard, kPasteOffset, kPasteOffset);
   return true;
 }
 
-bool PasteAtClick(EditorDocument& doc, ScrollPosition scroll) {
+bool PasteAtClick(EditorDocument& doc, Viewport scroll) {
   if (doc.clipboard.objects.empty()) return false;
   const Point corner = doc.clipboard.corner;
-  AppendPasted(doc, int64_t{scroll.x} + doc.clickPoint.x - corner.x, int64_t{scroll.y} + doc.clickPoint.y - corner.y);
+  const Point at = ViewToMap(doc.clickPoint, scroll);
+  AppendPasted(doc, doc.clipboard, int64_t{at.x} - corner.x, int64_t{at.y} - corner.y);
+  return true;
+}
+
+bool DuplicateSelected(EditorDocument& doc, int32_t offset) {
+  if (doc.selection.empty()) return false;
+  AppendPasted(doc, CopiesOfSelection(doc), offset, offset);
+  return true;
+}
+
+bool SelectAll(EditorDocument& doc) {
+  if (doc.map.objects.empty()) return false;
+  ClearSelection(doc);
+  for (size_t i = 0; i < doc.map.objects.size(); ++i) Select(doc, i);
+  doc.primary = doc.map.objects.size() - 1;
   return true;
 }
 

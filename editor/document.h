@@ -14,6 +14,7 @@
 
 #include "common/geometry.h"
 #include "common/map_file.h"
+#include "editor/viewport.h"
 
 namespace bkm::editor {
 
@@ -85,9 +86,6 @@ struct EditorDocument {
   MapObject objectTemplate = DefaultObjectTemplate();
 };
 
-// The view's scroll position: the map point shown at its top-left corner.
-using ScrollPosition = Point;
-
 enum class Side { kLeft, kRight, kTop, kBottom };
 enum class Axis { kHorizontal, kVertical };
 enum class SizeParts { kWidth, kHeight, kBoth };
@@ -117,7 +115,7 @@ void KeepSelectionValid(EditorDocument& doc);
 
 // A copy of the template with its left-top corner at the view's last right
 // click (the view's top-left corner when there was none), last in the list.
-bool AddObject(EditorDocument& doc, ScrollPosition scroll);
+bool AddObject(EditorDocument& doc, Viewport scroll);
 bool DeleteSelected(EditorDocument& doc);
 // Fills the clipboard; changes neither the map nor the view.
 bool CopySelected(EditorDocument& doc);
@@ -126,7 +124,12 @@ bool CopySelected(EditorDocument& doc);
 bool PasteOffset(EditorDocument& doc);
 // Appends the clipboard's copies with their left-top corner at the view's
 // last right click, and selects them.
-bool PasteAtClick(EditorDocument& doc, ScrollPosition scroll);
+bool PasteAtClick(EditorDocument& doc, Viewport scroll);
+// Appends copies of the selected objects, `offset` pixels right of and below
+// them, and selects the copies; the clipboard stays as it is.
+bool DuplicateSelected(EditorDocument& doc, int32_t offset);
+// Selects every object in list order; the last becomes the primary.
+bool SelectAll(EditorDocument& doc);
 bool BringToFront(EditorDocument& doc);
 bool SendToBack(EditorDocument& doc);
 // Moves every selected object so that its `side` edge lines up with the

@@ -50,6 +50,8 @@ class History {
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
   size_t UndoSteps() const { return undo_.size(); }
+  // What both stacks hold, as the budget counts it.
+  size_t Bytes() const { return bytes_; }
 
  private:
   static size_t Bytes(const EditorState& s);

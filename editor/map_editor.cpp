@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t kKeyStep = 10;
 constexpr int32_t kFineKeyStep = 1;
 
-bool RunCommand(EditorDocument& doc, ObjectCommand command, ScrollPosition scroll,
+bool RunCommand(EditorDocument& doc, ObjectCommand command, Viewport scroll,
                 const std::vector<PictureSize>& pictures) {
   switch (command) {
     case ObjectCommand::kAdd: return AddObject(doc, scroll);
@@ -63,7 +63,7 @@ void MapEditor::EndLeftAction() {
   if (view_.buttonDown) ReleaseLeft(dragScroll_);
 }
 
-Outcome MapEditor::Run(ObjectCommand command, ScrollPosition scroll, const std::vector<PictureSize>& pictures) {
+Outcome MapEditor::Run(ObjectCommand command, Viewport scroll, const std::vector<PictureSize>& pictures) {
   if (command == ObjectCommand::kCopy) {
     CopySelected(doc_);  // the map and the view stay as they are
     return Outcome::kNothing;
@@ -73,7 +73,31 @@ Outcome MapEditor::Run(ObjectCommand command, ScrollPosition scroll, const std::
   return held ? Outcome::kChanged : Outcome::kNothing;
 }
 
-Outcome MapEditor::Key(ViewKey key, bool shift, bool ctrl) {
+bool MapEditor::CanRun(ObjectCommand command) const {
+  const size_t selected = doc_.selection.size();
+  switch (command) {
+    case ObjectCommand::kAdd: return true;
+    case ObjectCommand::kPaste:
+    case ObjectCommand::kPasteAtClick: return !doc_.clipboard.objects.empty();
+    case ObjectCommand::kDelete:
+    case ObjectCommand::kCopy:
+    case ObjectCommand::kToFront:
+    case ObjectCommand::kToBack:
+    case ObjectCommand::kPictureSize: return selected >= 1;
+    case ObjectCommand::kAlignLeft:
+    case ObjectCommand::kAlignRight:
+    case ObjectCommand::kAlignTop:
+    case ObjectCommand::kAlignBottom:
+    case ObjectCommand::kSameWidth:
+    case ObjectCommand::kSameHeight:
+    case ObjectCommand::kSameSize: return selected >= 2;
+    case ObjectCommand::kSpaceHorizontally:
+    case ObjectCommand::kSpaceVertically: return selected >= 3;
+  }
+  return false;
+}
+
+Outcome MapEditor::Key(ViewKey key, bool shift, bool ctrl, bool repeat) {
   EndLeftAction();
   const int32_t s = ctrl ? kFineKeyStep : kKeyStep;
   int32_t dx = 0, dy = 0;
@@ -84,27 +108,53 @@ Outcome MapEditor::Key(ViewKey key, bool shift, bool ctrl) {
     case ViewKey::kDown: dy = s; break;
     case ViewKey::kDelete: return Step([&] { return DeleteSelected(doc_); }) ? Outcome::kChanged : Outcome::kNothing;
   }
-  const bool held = Step([&] { return shift ? ResizeSelected(doc_, dx, dy) : MoveSelected(doc_, dx, dy); });
+  const auto change = [&] { return shift ? ResizeSelected(doc_, dx, dy) : MoveSelected(doc_, dx, dy); };
+  if (repeat && keyStepRevision_ == revision_) {
+    // The held key's step already holds the state before its first press.
+    if (!change()) return Outcome::kNothing;
+    keyStepRevision_ = ++revision_;
+    return Outcome::kChanged;
+  }
+  if (!Step(change)) return Outcome::kNothing;
+  keyStepRevision_ = revision_;
+  return Outcome::kChanged;
+}
+
+Outcome MapEditor::Cut() {
+  EndLeftAction();
+  const bool held = Step([&] { return CopySelected(doc_) && DeleteSelected(doc_); });
   return held ? Outcome::kChanged : Outcome::kNothing;
 }
 
-Outcome MapEditor::PressLeft(Point at, ScrollPosition scroll, Modifiers keys) {
+Outcome MapEditor::Duplicate(int32_t offset) {
   EndLeftAction();
+  return Step([&] { return DuplicateSelected(doc_, offset); }) ? Outcome::kChanged : Outcome::kNothing;
+}
+
+Outcome MapEditor::SelectAll() {
+  EndLeftAction();
+  ++revision_;
+  return editor::SelectAll(doc_) ? Outcome::kRedraw : Outcome::kNothing;
+}
+
+Outcome MapEditor::PressLeft(Point at, Viewport scroll, Modifiers keys) {
+  EndLeftAction();
+  ++revision_;
   editor::PressLeft(doc_, view_, at, scroll, keys);
   dragScroll_ = scroll;
   if (view_.Dragging()) dragStart_ = Capture();
   return Outcome::kRedraw;
 }
 
-Outcome MapEditor::DragTo(Point at, ScrollPosition scroll) {
+Outcome MapEditor::DragTo(Point at, Viewport scroll, int32_t snap) {
   if (!view_.buttonDown) return Outcome::kNothing;
-  editor::DragTo(doc_, view_, at, scroll);
+  editor::DragTo(doc_, view_, at, scroll, snap);
   dragScroll_ = scroll;
   ++revision_;
   return Outcome::kRedraw;
 }
 
-Outcome MapEditor::ReleaseLeft(ScrollPosition scroll) {
+Outcome MapEditor::ReleaseLeft(Viewport scroll) {
   if (!view_.buttonDown) return Outcome::kNothing;
   const bool dragged = view_.Dragging();
   editor::ReleaseLeft(doc_, view_, scroll);
@@ -120,6 +170,7 @@ bool MapEditor::PressRight(Point at) {
     dragStart_ = {};
     return true;
   }
+  ++revision_;
   doc_.clickPoint = at;
   return false;
 }

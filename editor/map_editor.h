@@ -71,12 +71,23 @@ class MapEditor {
   const MapData& Map() const { return doc_.map; }
   const ViewEditing& Editing() const { return view_; }
 
-  Outcome Run(ObjectCommand command, ScrollPosition scroll, const std::vector<PictureSize>& pictures);
-  Outcome Key(ViewKey key, bool shift, bool ctrl);
+  Outcome Run(ObjectCommand command, Viewport scroll, const std::vector<PictureSize>& pictures);
+  // Whether the command's precondition holds now: the menus grey the
+  // commands that would do nothing.
+  bool CanRun(ObjectCommand command) const;
+  // A key of the view; `repeat` for the keyboard's repeats of a held key,
+  // which go into the step of its first press.
+  Outcome Key(ViewKey key, bool shift, bool ctrl, bool repeat = false);
+  // Copy, then delete, as one step.
+  Outcome Cut();
+  // Copies of the selection `offset` pixels right of and below it, selected.
+  Outcome Duplicate(int32_t offset);
+  Outcome SelectAll();
 
-  Outcome PressLeft(Point at, ScrollPosition scroll, Modifiers keys);
-  Outcome DragTo(Point at, ScrollPosition scroll);
-  Outcome ReleaseLeft(ScrollPosition scroll);
+  Outcome PressLeft(Point at, Viewport scroll, Modifiers keys);
+  // `snap` is the grid step the drag snaps to, 0 for none.
+  Outcome DragTo(Point at, Viewport scroll, int32_t snap = 0);
+  Outcome ReleaseLeft(Viewport scroll);
   // A right click: cancels a left-button action and returns true, or
   // remembers the point for the popup menu's commands and returns false.
   bool PressRight(Point at);
@@ -106,6 +117,8 @@ class MapEditor {
   Outcome Redo();
   bool CanUndo() const { return history_.CanUndo(); }
   bool CanRedo() const { return history_.CanRedo(); }
+  // The history's bytes, within its budget.
+  size_t HistoryBytes() const { return history_.Bytes(); }
 
   // Counts the actions that may have changed the map: what was read from
   // the map before a modal dialog still holds after it when this is the
@@ -130,9 +143,12 @@ class MapEditor {
   EditorDocument doc_;
   ViewEditing view_;
   History history_;
-  ScrollPosition dragScroll_{0, 0};
+  Viewport dragScroll_{0, 0};
   EditorState dragStart_;  // the state before the drag in progress
   uint64_t revision_ = 0;
+  // The revision after the last key's step: a repeat of the key adds to that
+  // step while nothing else happened since.
+  uint64_t keyStepRevision_ = UINT64_MAX;
   std::filesystem::path file_;
 };
 

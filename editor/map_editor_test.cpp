@@ -43,7 +43,7 @@ class MapEditorTest : public ::testing::Test {
   Rect At(size_t i) const { return ObjectRect(editor.Map().objects[i]); }
 
   MapEditor editor;
-  ScrollPosition scroll{0, 0};
+  Viewport scroll{0, 0};
 };
 
 TEST_F(MapEditorTest, EachKindOfActionIsOneStep) {
@@ -218,7 +218,7 @@ TEST_F(MapEditorTest, ADragGoesOnWhenTheFieldsAreReadAndIsItsOwnStep) {
 // makes none.
 TEST(MapEditorLimitTest, AddAndPasteStopAtTheMostObjectsAMapFileHolds) {
   MapEditor editor(MapOf(1000, 1000, std::vector<MapObject>(kMaxMapObjects - 2, Box(0, 0, 5, 5))));
-  const ScrollPosition scroll{0, 0};
+  const Viewport scroll{0, 0};
   editor.PressLeft({-10, -10}, scroll, {true, false, false});
   editor.DragTo({2, 2}, scroll);
   editor.ReleaseLeft(scroll);
@@ -242,6 +242,93 @@ TEST_F(MapEditorTest, EditOfAnObjectThatIsGoneIsRefused) {
   EXPECT_EQ(editor.Revision(), revision);
   editor.Key(ViewKey::kRight, false, false);
   EXPECT_NE(editor.Revision(), revision);
+}
+
+TEST_F(MapEditorTest, AHeldArrowKeyIsOneStepAndANewPressIsAnother) {
+  const Bytes start = Saved(editor);
+  editor.Key(ViewKey::kRight, false, false);
+  for (int i = 0; i < 20; ++i) editor.Key(ViewKey::kRight, false, false, true);
+  EXPECT_EQ(At(1), (Rect{310, 50, 350, 70})) << "21 steps of 10 pixels";
+  const Bytes held = Saved(editor);
+  editor.Key(ViewKey::kDown, false, true);
+  editor.Key(ViewKey::kDown, false, true, true);
+  EXPECT_EQ(At(1), (Rect{310, 52, 350, 72}));
+  editor.Undo();
+  EXPECT_EQ(Saved(editor), held) << "the second key's presses undone together";
+  editor.Undo();
+  EXPECT_EQ(Saved(editor), start) << "the held key undone in one step";
+  EXPECT_FALSE(editor.CanUndo());
+  // A repeat after something else happened is a step of its own.
+  editor.Redo();
+  editor.Key(ViewKey::kLeft, false, false, true);
+  editor.Undo();
+  EXPECT_EQ(Saved(editor), held);
+}
+
+TEST_F(MapEditorTest, CutDuplicateAndSelectAll) {
+  const Bytes start = Saved(editor);
+  ASSERT_EQ(editor.Cut(), Outcome::kChanged);
+  EXPECT_EQ(editor.Map().objects.size(), 1u);
+  editor.Run(ObjectCommand::kPaste, scroll, kPictures);
+  EXPECT_EQ(At(2), (Rect{330, 40, 360, 60})) << "the cut objects pasted 30 pixels away";
+  editor.Undo();
+  editor.Undo();
+  EXPECT_EQ(Saved(editor), start) << "the cut is one step";
+  EXPECT_EQ(editor.Document().selection, (std::vector<size_t>{1, 2}));
+
+  ASSERT_EQ(editor.Duplicate(50), Outcome::kChanged);
+  EXPECT_EQ(editor.Map().objects.size(), 5u);
+  EXPECT_EQ(At(3), (Rect{150, 100, 190, 120}));
+  EXPECT_EQ(At(4), (Rect{350, 60, 380, 80}));
+  EXPECT_EQ(editor.Document().selection, (std::vector<size_t>{3, 4}));
+  EXPECT_EQ(editor.Document().primary, 4u) << "the copy of the primary";
+  EXPECT_EQ(editor.Document().clipboard.objects.size(), 2u) << "the clipboard holds what was cut";
+
+  ASSERT_EQ(editor.SelectAll(), Outcome::kRedraw);
+  EXPECT_EQ(editor.Document().selection, (std::vector<size_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(editor.Document().primary, 4u);
+  editor.Undo();
+  EXPECT_EQ(Saved(editor), start) << "selecting is no step";
+  Click({500, 500});
+  EXPECT_EQ(editor.Duplicate(10), Outcome::kNothing);
+  EXPECT_EQ(editor.Cut(), Outcome::kNothing);
+  EXPECT_EQ(MapEditor().SelectAll(), Outcome::kNothing) << "nothing to select";
+}
+
+TEST_F(MapEditorTest, TheMenusGreyExactlyTheCommandsThatWouldDoNothing) {
+  const ObjectCommand all[] = {
+      ObjectCommand::kAdd,         ObjectCommand::kDelete,      ObjectCommand::kCopy,
+      ObjectCommand::kPaste,       ObjectCommand::kPasteAtClick, ObjectCommand::kToFront,
+      ObjectCommand::kToBack,      ObjectCommand::kAlignLeft,   ObjectCommand::kAlignRight,
+      ObjectCommand::kAlignTop,    ObjectCommand::kAlignBottom, ObjectCommand::kSpaceHorizontally,
+      ObjectCommand::kSpaceVertically, ObjectCommand::kSameWidth, ObjectCommand::kSameHeight,
+      ObjectCommand::kSameSize,    ObjectCommand::kPictureSize,
+  };
+  // Nothing selected, then one, two and three objects, with and without a
+  // clipboard.
+  const std::function<void(MapEditor&)> states[] = {
+      [&](MapEditor& e) { e.PressLeft({500, 500}, scroll, {}); },
+      [&](MapEditor& e) { e.PressLeft({5, 5}, scroll, {}); },
+      [&](MapEditor&) {},
+      [&](MapEditor& e) {
+        e.PressLeft({5, 5}, scroll, {false, true, false});
+        e.Run(ObjectCommand::kCopy, scroll, kPictures);
+      },
+  };
+  for (size_t k = 0; k < std::size(states); ++k) {
+    MapEditor base = editor;
+    states[k](base);
+    base.ReleaseLeft(scroll);
+    for (ObjectCommand c : all) {
+      MapEditor e = base;
+      const bool can = e.CanRun(c);
+      const auto clipboard = e.Document().clipboard.objects.size();
+      const bool did = e.Run(c, scroll, kPictures) != Outcome::kNothing ||
+                       (c == ObjectCommand::kCopy && e.Document().clipboard.objects.size() != clipboard) ||
+                       (c == ObjectCommand::kCopy && !e.Document().selection.empty());
+      EXPECT_EQ(can, did) << "state " << k << ", command " << static_cast<int>(c);
+    }
+  }
 }
 
 TEST(HistoryTest, KeepsTheNewestStepsWithinItsBudget) {
@@ -273,7 +360,7 @@ class RandomActions {
 
   Taken Run(MapEditor& editor) {
     const int kind = Pick(13);
-    const ScrollPosition scroll{Pick(300) - 150, Pick(300) - 150};
+    const Viewport scroll{Pick(300) - 150, Pick(300) - 150};
     const size_t count = editor.Map().objects.size();
     const auto somewhere = [&] { return Point{Pick(500), Pick(500)}; };
     switch (kind) {

@@ -7,10 +7,6 @@ namespace bkm::editor {
 
 namespace {
 
-Point ToMap(Point at, ScrollPosition scroll) {
-  return {ClampToInt32(int64_t{at.x} + scroll.x), ClampToInt32(int64_t{at.y} + scroll.y)};
-}
-
 bool Contains(const MapObject& o, int64_t x, int64_t y) {
   return o.left <= x && x < o.right && o.top <= y && y < o.bottom;
 }
@@ -33,7 +29,10 @@ bool Overlaps(const Rect& a, const Rect& b) {
 
 std::pair<int32_t, int32_t> Ordered(int32_t a, int32_t b) { return a <= b ? std::pair{a, b} : std::pair{b, a}; }
 
-void Resize(MapObject& o, uint8_t mode, const Rect& origin, Point map) {
+// The edges the mode names follow the map point; with a grid step, the
+// point first goes to the nearest grid line.
+void Resize(MapObject& o, uint8_t mode, const Rect& origin, Point map, int32_t snap) {
+  map = {SnapToGrid(map.x, snap), SnapToGrid(map.y, snap)};
   auto [left, right] = (mode & kEdgeLeft)    ? Ordered(map.x, origin.right)
                        : (mode & kEdgeRight) ? Ordered(origin.left, map.x)
                                              : std::pair{origin.left, origin.right};
@@ -52,9 +51,9 @@ void Resize(MapObject& o, uint8_t mode, const Rect& origin, Point map) {
 // primary. The objects that leave are only marked on the way and go in one
 // sweep at the end, so that a band costs one pass over the map however many
 // objects it covers and however many of them were selected.
-void SelectByBand(EditorDocument& doc, const ViewEditing& view, ScrollPosition scroll) {
+void SelectByBand(EditorDocument& doc, const ViewEditing& view, Viewport scroll) {
   const Rect band = BandRect(view);
-  const Point first = ToMap({band.left, band.top}, scroll), last = ToMap({band.right, band.bottom}, scroll);
+  const Point first = ViewToMap({band.left, band.top}, scroll), last = ViewToMap({band.right, band.bottom}, scroll);
   const Rect area{first.x, first.y, last.x, last.y};
   const Selection& before = doc.selection;
   std::vector<size_t> positionOf(doc.map.objects.size(), kNoObject);
@@ -117,7 +116,7 @@ Rect BandRect(const ViewEditing& view) {
   return {left, top, right, bottom};
 }
 
-void PressLeft(EditorDocument& doc, ViewEditing& view, Point at, ScrollPosition scroll, Modifiers keys) {
+void PressLeft(EditorDocument& doc, ViewEditing& view, Point at, Viewport scroll, Modifiers keys) {
   view.buttonDown = true;
   if (keys.shift) {
     if (!keys.ctrl) ClearSelection(doc);
@@ -125,7 +124,7 @@ void PressLeft(EditorDocument& doc, ViewEditing& view, Point at, ScrollPosition 
     view.mode = kRubberBand;
     return;
   }
-  const Point map = ToMap(at, scroll);
+  const Point map = ViewToMap(at, scroll);
   const size_t hit = HitTest(doc.map, map.x, map.y);
   if (hit == kNoObject) {
     if (!keys.ctrl) ClearSelection(doc);
@@ -142,34 +141,38 @@ void PressLeft(EditorDocument& doc, ViewEditing& view, Point at, ScrollPosition 
   }
   view.mode = kMoveMode;
   doc.primary = hit;
-  const Rect r = ToDevice(ObjectRect(doc.map.objects[hit]), {scroll.x, scroll.y, 0, 0});
+  const Rect r = ObjectRect(doc.map.objects[hit]);
   if (keys.alt && doc.selection.size() == 1) {
-    view.mode = EdgesNear(r, at);
-    view.resizeOrigin = ObjectRect(doc.map.objects[hit]);
+    // The grip is measured on the screen, so an edge is as easy to take at
+    // every zoom.
+    view.mode = EdgesNear(MapRectToView(r, scroll), at);
+    view.resizeOrigin = r;
   }
-  view.grab = {ClampToInt32(int64_t{at.x} - r.left), ClampToInt32(int64_t{at.y} - r.top)};
+  view.grab = {ClampToInt32(int64_t{map.x} - r.left), ClampToInt32(int64_t{map.y} - r.top)};
   RefreshSavedCopies(doc);
 }
 
-void DragTo(EditorDocument& doc, ViewEditing& view, Point at, ScrollPosition scroll) {
+void DragTo(EditorDocument& doc, ViewEditing& view, Point at, Viewport scroll, int32_t snap) {
   if (!view.buttonDown) return;
   if (view.mode == kRubberBand) {
     view.bandEnd = at;
     return;
   }
   if (doc.primary >= doc.map.objects.size()) return;
-  const Point map = ToMap(at, scroll);
+  const Point map = ViewToMap(at, scroll);
   if (view.mode != kMoveMode) {
-    if (doc.selection.size() == 1) Resize(doc.map.objects[doc.selection[0]], view.mode, view.resizeOrigin, map);
+    if (doc.selection.size() == 1) Resize(doc.map.objects[doc.selection[0]], view.mode, view.resizeOrigin, map, snap);
     return;
   }
+  // The primary's left-top corner goes under the pointer as it was grabbed,
+  // and with a grid step to the nearest grid point.
   const MapObject& primary = doc.map.objects[doc.primary];
-  const int64_t dx = int64_t{map.x} - view.grab.x - primary.left;
-  const int64_t dy = int64_t{map.y} - view.grab.y - primary.top;
+  const int64_t dx = SnapToGrid(int64_t{map.x} - view.grab.x, snap) - int64_t{primary.left};
+  const int64_t dy = SnapToGrid(int64_t{map.y} - view.grab.y, snap) - int64_t{primary.top};
   for (size_t i : doc.selection) Translate(doc.map.objects[i], dx, dy);
 }
 
-void ReleaseLeft(EditorDocument& doc, ViewEditing& view, ScrollPosition scroll) {
+void ReleaseLeft(EditorDocument& doc, ViewEditing& view, Viewport scroll) {
   if (!view.buttonDown) return;
   view.buttonDown = false;
   if (view.mode == kRubberBand) {

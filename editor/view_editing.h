@@ -1,8 +1,8 @@
 // Editing with the mouse in the map view: selecting by click and by rubber
 // band, moving the selection and resizing one object by its edges, and the
 // right click that cancels a drag. Points are view coordinates (pixels from
-// the view's top-left corner); the scroll position turns them into map
-// points.
+// the view's top-left corner); the viewport (scroll position and zoom)
+// turns them into map points, and every edit is made in map pixels.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@ constexpr uint8_t kEdgeTop = 4;
 constexpr uint8_t kEdgeBottom = 8;
 constexpr uint8_t kRubberBand = 128;
 
-// How near an edge (in pixels) an Alt press grabs it.
+// How near an edge (in view pixels, at every zoom) an Alt press grabs it.
 constexpr int32_t kEdgeGrip = 10;
 
 struct Modifiers {
@@ -33,7 +33,7 @@ struct Modifiers {
 struct ViewEditing {
   bool buttonDown = false;  // a left-button action is in progress
   uint8_t mode = kMoveMode;
-  Point grab{0, 0};         // the pointer's offset from the primary's left-top corner
+  Point grab{0, 0};         // the pointer's offset from the primary's left-top corner, in map pixels
   Point bandStart{0, 0};
   Point bandEnd{0, 0};
   Rect resizeOrigin{0, 0, 0, 0};
@@ -44,11 +44,13 @@ struct ViewEditing {
 
 // The left button went down at `at`; afterwards `buttonDown` says whether a
 // drag or a rubber band has begun (and the view holds the mouse).
-void PressLeft(EditorDocument& doc, ViewEditing& view, Point at, ScrollPosition scroll, Modifiers keys);
-// The pointer moved to `at` with the button down.
-void DragTo(EditorDocument& doc, ViewEditing& view, Point at, ScrollPosition scroll);
+void PressLeft(EditorDocument& doc, ViewEditing& view, Point at, Viewport scroll, Modifiers keys);
+// The pointer moved to `at` with the button down. With a grid step `snap`
+// (0 for none), a move puts the primary's left-top corner on the nearest
+// grid point and a resize the edges it moves on the nearest grid lines.
+void DragTo(EditorDocument& doc, ViewEditing& view, Point at, Viewport scroll, int32_t snap = 0);
 // The left button came up: the band selects, a drag keeps its result.
-void ReleaseLeft(EditorDocument& doc, ViewEditing& view, ScrollPosition scroll);
+void ReleaseLeft(EditorDocument& doc, ViewEditing& view, Viewport scroll);
 // A right click during a left-button action: a drag puts the objects back
 // where it began; a rubber band ends without selecting.
 void CancelLeftAction(EditorDocument& doc, ViewEditing& view);

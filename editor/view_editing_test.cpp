@@ -45,7 +45,7 @@ class ViewEditingTest : public ::testing::Test {
 
   EditorDocument doc;
   ViewEditing view;
-  ScrollPosition scroll{0, 0};
+  Viewport scroll{0, 0};
 };
 
 TEST_F(ViewEditingTest, AClickSelectsTheLaterOfOverlappingObjectsWhateverTheirLayer) {
@@ -242,6 +242,92 @@ TEST_F(ViewEditingTest, DoubleClickTargetIsTheOnlySelectedObject) {
   EXPECT_EQ(DoubleClickTarget(doc), 1u);
   PressLeft(doc, view, {5, 5}, scroll, kCtrl);
   EXPECT_EQ(DoubleClickTarget(doc), kNoObject);
+}
+
+TEST_F(ViewEditingTest, HitTestsBandsDragsAndResizesWorkInMapPixelsAtEveryZoom) {
+  // Map points on multiples of 4 from the corner, which a view pixel shows
+  // at its left edge at every zoom.
+  for (int32_t zoom : {25, 50, 150, 200, 400}) {
+    doc = {};
+    scroll = {-40, 20, zoom};
+    Add({40, 60, 140, 160});
+    Add({300, 60, 340, 100});
+    const auto at = [&](int32_t mx, int32_t my) {
+      const Rect r = MapRectToView({mx, my, mx, my}, scroll);
+      return Point{r.left, r.top};
+    };
+    Click(at(88, 108));
+    ASSERT_EQ(doc.selection, (std::vector<size_t>{0})) << zoom << "%";
+    Drag(at(88, 108), at(120, 108));
+    EXPECT_EQ(At(0), (Rect{72, 60, 172, 160})) << zoom << "%: moved by 32 map pixels";
+    // The right edge, taken within the grip of 10 view pixels, follows the pointer.
+    const Point edge = at(172, 108);
+    Drag({edge.x - 3, edge.y}, at(200, 128), kAlt);
+    EXPECT_EQ(At(0), (Rect{72, 60, 200, 160})) << zoom << "%";
+    PressLeft(doc, view, at(248, 48), scroll, kShift);
+    DragTo(doc, view, at(352, 200), scroll);
+    ReleaseLeft(doc, view, scroll);
+    EXPECT_EQ(doc.selection, (std::vector<size_t>{1})) << zoom << "%: the band over the second object";
+  }
+}
+
+TEST_F(ViewEditingTest, TheRightClicksPointIsAMapPointAtEveryZoom) {
+  // View point (100, 60) at 200 % from (10, 20) is map point (60, 50): an
+  // object added there, and a copy pasted there, put their corner on it.
+  Add({0, 0, 30, 40});
+  Click({5, 5});
+  CopySelected(doc);
+  const Viewport zoomed{10, 20, 200};
+  doc.clickPoint = {100, 60};
+  PasteAtClick(doc, zoomed);
+  EXPECT_EQ(At(1), (Rect{60, 50, 90, 90}));
+  doc.clickPoint = {100, 60};
+  AddObject(doc, zoomed);
+  EXPECT_EQ(ObjectRect(doc.map.objects.back()), (Rect{60, 50, 110, 100})) << "the template's 50 x 50";
+}
+
+TEST_F(ViewEditingTest, WithAGridStepDragsSnapTheMovedEdgesAndWithoutItArePixelExact) {
+  struct Case {
+    const char* what;
+    Modifiers keys;
+    Point from, to;
+    int32_t snap;
+    Rect result;
+  } cases[] = {
+      // The box at (12, 21) grabbed at its centre and dragged by (41, 17):
+      // pixel-exact, its corner at (53, 38); on a grid of 50, at (50, 50).
+      {"move", kPlain, {32, 41}, {73, 58}, 0, {53, 38, 93, 78}},
+      {"move on the grid", kPlain, {32, 41}, {73, 58}, 50, {50, 50, 90, 90}},
+      {"move on a grid of 5", kPlain, {32, 41}, {73, 58}, 5, {55, 40, 95, 80}},
+      // The right edge taken and dragged to 88: on a grid of 25, to 100; the
+      // other edges stay where they were, off the grid.
+      {"resize", kAlt, {50, 41}, {88, 41}, 0, {12, 21, 88, 61}},
+      {"resize on the grid", kAlt, {50, 41}, {88, 41}, 25, {12, 21, 100, 61}},
+      {"bottom-right on the grid", kAlt, {50, 59}, {131, 77}, 25, {12, 21, 125, 75}},
+  };
+  for (const Case& c : cases) {
+    doc = {};
+    Add({12, 21, 52, 61});
+    Click({30, 40});
+    PressLeft(doc, view, c.from, scroll, c.keys);
+    DragTo(doc, view, {(c.from.x + c.to.x) / 2, c.from.y}, scroll, c.snap);
+    DragTo(doc, view, c.to, scroll, c.snap);
+    ReleaseLeft(doc, view, scroll);
+    EXPECT_EQ(At(0), c.result) << c.what;
+  }
+}
+
+TEST_F(ViewEditingTest, ASnappedMoveKeepsTheOthersAtTheirDistanceFromThePrimary) {
+  Add({3, 4, 13, 14});
+  Add({100, 7, 120, 27});
+  Click({5, 5});
+  Click({110, 10}, kCtrl);
+  scroll.zoom = 200;  // map point (110, 10) is view point (220, 20)
+  PressLeft(doc, view, {220, 20}, scroll, kPlain);
+  DragTo(doc, view, {300, 100}, scroll, 10);
+  ReleaseLeft(doc, view, scroll);
+  EXPECT_EQ(At(1), (Rect{140, 50, 160, 70})) << "the primary's corner on the grid";
+  EXPECT_EQ(At(0), (Rect{43, 47, 53, 57})) << "moved as far as the primary";
 }
 
 TEST(ScrollRangeTest, ReachesBeyondTheMapOnEverySideWithinAScrollBarsRange) {

@@ -18,8 +18,8 @@
 # Then, for this build only, the benchmarks that compare with a fixed
 # yardstick: the tick, the receive path against memcpy, the room load
 # scenario, a peer's flood of small frames, the sprite turns, the mixer, the
-# lobby server under load, under attack and over PostgreSQL, and the editor's
-# band selection; last, end to end, how long practice battles last and the
+# lobby server under load, under attack and over PostgreSQL, and the map
+# editor on a map of 100,000 objects and its band selection; last, end to end, how long practice battles last and the
 # room on a network with faulty links (bench/net/net_faults.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -78,6 +78,7 @@ bench="$REPO/build/bench/bench"
 # The attacks of a public lobby; `lobby_attack_scenario PATH` runs them
 # against another build of bkm-lobby.
 "$bench/lobby/lobby_attack_scenario"
+"$bench/editor/editor_bench"
 "$bench/editor/editor_band_bench"
 
 # Practice: how long battles of three bots and an idle host last.

@@ -13,6 +13,7 @@ declare -A pictures=(
   [result.png]=two-games-display.png
   [chat.png]=chat-2-same-team.png
   [editor.png]=editor-1-map-open.png
+  [editor-tools.png]=editor-6-zoom-grid.png
 )
 for name in "${!pictures[@]}"; do
   source=$artifacts/${pictures[$name]}

@@ -10,6 +10,7 @@
 #define IDD_OBJECT_EDIT 133
 #define IDD_MINI_MAP 134
 #define IDM_VIEW_POPUP 135
+#define IDD_GRID_SIZE 136
 
 // Dialog 102, the main dialog.
 #define IDC_NAME_LABEL 1001
@@ -23,6 +24,7 @@
 #define IDC_COUNT_LABEL 1015
 #define IDC_COUNT 1016
 #define IDC_VIEW_LABEL 1017
+#define IDC_STATUS 1019
 #define IDC_MAP_VIEW 1100
 
 // Dialog 133, the object edit dialog.
@@ -32,6 +34,9 @@
 #define IDC_OBJECT_TILE 1015
 #define IDC_OBJECT_PREVIEW 1016
 #define IDC_OBJECT_FRONT 1017
+
+// Dialog 136, the grid's size.
+#define IDC_GRID_SIZE 1201
 
 // Dialog 100, the About box.
 #define IDC_ABOUT_LINE2 1017
@@ -44,6 +49,11 @@
 #define ID_FILE_NEW 57600
 #define ID_FILE_OPEN 57601
 #define ID_FILE_SAVE 57603
+#define ID_FILE_SAVE_AS 57604
+// The recent maps, newest first: ID_FILE_RECENT_FIRST and the three after it.
+#define ID_FILE_RECENT_FIRST 57616
+#define ID_EDIT_CUT 57635
+#define ID_EDIT_SELECT_ALL 57642
 #define ID_EDIT_UNDO 57643
 #define ID_EDIT_REDO 57644
 #define ID_APP_ABOUT 57664
@@ -67,3 +77,14 @@
 #define ID_OBJECT_PICTURE_SIZE 32791
 #define ID_OBJECT_PASTE_HERE 32792
 #define ID_OBJECT_DELETE 32793
+#define ID_OBJECT_DUPLICATE 32795
+#define ID_VIEW_GRID 32796
+#define ID_VIEW_GRID_SIZE 32797
+#define ID_VIEW_ZOOM_IN 32798
+#define ID_VIEW_ZOOM_OUT 32799
+// Zoom to 25, 50, 100, 200 and 400 %: ID_VIEW_ZOOM_25 and the four after it.
+#define ID_VIEW_ZOOM_25 32800
+#define ID_VIEW_ZOOM_50 32801
+#define ID_VIEW_ZOOM_100 32802
+#define ID_VIEW_ZOOM_200 32803
+#define ID_VIEW_ZOOM_400 32804

@@ -27,6 +27,7 @@
 #include "editor/win32/editor_messages.h"
 #include "editor/win32/main_dialog.h"
 #include "editor/win32/object_edit_dialog.h"
+#include "editor/win32/settings_file.h"
 
 namespace bkm::editor {
 namespace {
@@ -117,10 +118,13 @@ HGLOBAL DropOf(const std::vector<std::wstring>& paths) {
 
 class EditorDialogs : public ::testing::Test {
  protected:
+  // Every test starts without the settings that an earlier run kept.
   void SetUp() override {
     folder.Write("PIC\\0.bmp", kFloor);
     folder.Write("PIC\\1.bmp", kSurroundings);
+    DeleteFileW(EditorSettingsPath().c_str());
   }
+  void TearDown() override { DeleteFileW(EditorSettingsPath().c_str()); }
 
   // Runs the main dialog, as the program does, until the script closes it.
   void RunEditor(std::vector<Step> steps, const std::wstring& mapPath = L"") {
@@ -588,6 +592,207 @@ TEST_F(EditorDialogs, TheViewScrollsBeyondTheMapAndItsKeysComeBeforeTheDialogs) 
   EXPECT_EQ(seen.top, -150);
   EXPECT_EQ(seen.afterWheel, -70) << "two notches of 40 pixels";
   DeleteFileA("keys.mpd");
+}
+
+bool Grey(HWND dialog, int id) {
+  HMENU menu = GetMenu(dialog);
+  SendMessageW(dialog, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+TEST_F(EditorDialogs, ZoomGridMenusMiniMapAndSaveAsAsAMapMakerUsesThem) {
+  ASSERT_EQ(SaveMapFile("shipped.mpd", MapOf(1000, 800, {ObjectOver(ObjectKind::kObstacle, {40, 60, 140, 90}, 1, 0, 4),
+                                                           ObjectOver(ObjectKind::kObstacle, {400, 300, 450, 350}, 1, 0, 4)})),
+            1);
+  const std::vector<uint8_t> shipped = [] {
+    std::vector<uint8_t> bytes;
+    ReadWholeFile("shipped.mpd", bytes);
+    return bytes;
+  }();
+  const auto view = [this] { return GetDlgItem(Main(), IDC_MAP_VIEW); };
+  const auto rect = [this](size_t i) { return ObjectRect(Map().objects.at(i)); };
+  struct Seen {
+    bool pasteGrey, undoGrey, redoGrey, alignGrey, pasteAfterCopy, alignAfterSelectAll;
+    Point heldBefore, heldAfter;
+    int32_t zoom, bottom, expectedBottom;
+    std::wstring status;
+    Rect snapped, afterHeldKey, afterUndo, unsnapped;
+    Point centred;
+    Rgb frameEdge, insideFrame;
+  } seen{};
+  RunEditor({OnMain([&] {
+               seen.pasteGrey = Grey(Main(), ID_OBJECT_PASTE);
+               seen.redoGrey = Grey(Main(), ID_EDIT_REDO);
+               seen.alignGrey = Grey(Main(), ID_OBJECT_ALIGN_LEFT);
+               // Opening the map is the one step to undo.
+               return Command(Main(), ID_EDIT_UNDO);
+             }),
+             OnMain([&] {
+               if (!Map().objects.empty()) return false;
+               seen.undoGrey = Grey(Main(), ID_EDIT_UNDO);
+               return Command(Main(), ID_EDIT_REDO);
+             }),
+             OnMain([&] {
+               return Map().objects.size() == 2 && Command(Main(), ID_EDIT_SELECT_ALL) && Command(Main(), ID_OBJECT_COPY);
+             }),
+             OnMain([&] {
+               seen.pasteAfterCopy = !Grey(Main(), ID_OBJECT_PASTE);
+               seen.alignAfterSelectAll = !Grey(Main(), ID_OBJECT_ALIGN_LEFT);
+               // Ctrl and one notch of the wheel away from the user, over
+               // view point (100, 120): 150 %, the map point there kept.
+               seen.heldBefore = ViewToMap({100, 120}, dialog->View().Scroll());
+               POINT screen{100, 120};
+               ClientToScreen(view(), &screen);
+               SendMessageW(view(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+               seen.zoom = dialog->View().Zoom();
+               seen.heldAfter = ViewToMap({100, 120}, dialog->View().Scroll());
+               seen.status = WindowText(GetDlgItem(Main(), IDC_STATUS));
+               // The scroll range in map pixels: the page is what the view
+               // shows of the map at 150 %.
+               SendMessageW(view(), WM_VSCROLL, SB_BOTTOM, 0);
+               RECT client;
+               GetClientRect(view(), &client);
+               seen.bottom = dialog->View().Scroll().y;
+               seen.expectedBottom = 800 + 150 - client.bottom * 100 / 150 + 1;
+               SendMessageW(view(), WM_VSCROLL, SB_TOP, 0);
+               return Command(Main(), ID_VIEW_GRID);
+             }),
+             OnMain([&] {
+               // The first object grabbed at map point (50, 70) and dragged
+               // to about (113, 172): on the grid of 50, its corner at (100, 150).
+               const auto at = [&](int32_t mx, int32_t my) {
+                 const Rect r = MapRectToView({mx, my, mx, my}, dialog->View().Scroll());
+                 return MAKELPARAM(r.left, r.top);
+               };
+               Post(view(), WM_LBUTTONDOWN, MK_LBUTTON, at(50, 70));
+               Post(view(), WM_MOUSEMOVE, MK_LBUTTON, at(80, 120));
+               Post(view(), WM_MOUSEMOVE, MK_LBUTTON, at(113, 172));
+               return Post(view(), WM_LBUTTONUP, 0, at(113, 172));
+             }),
+             OnMain([&] {
+               seen.snapped = rect(0);
+               // A held arrow key: a press and its repeats.
+               SetFocus(view());
+               for (int i = 0; i < 3; ++i) Post(view(), WM_KEYDOWN, VK_RIGHT, i == 0 ? 1 : 1 | (1 << 30));
+               return true;
+             }),
+             OnMain([&] {
+               seen.afterHeldKey = rect(0);
+               return Command(Main(), ID_EDIT_UNDO);
+             }),
+             OnMain([&] {
+               seen.afterUndo = rect(0);
+               // Shift held during a drag lets go of the grid: moved by (13, 11) exactly.
+               const auto at = [&](int32_t mx, int32_t my) {
+                 const Rect r = MapRectToView({mx, my, mx, my}, dialog->View().Scroll());
+                 return MAKELPARAM(r.left, r.top);
+               };
+               Post(view(), WM_LBUTTONDOWN, MK_LBUTTON, at(150, 160));
+               Post(view(), WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, at(163, 171));
+               return Post(view(), WM_LBUTTONUP, MK_SHIFT, at(163, 171));
+             }),
+             OnMain([&] {
+               seen.unsnapped = rect(0);
+               return Command(Main(), ID_EDIT_UNDO) && Command(Main(), ID_VIEW_MINI_MAP);
+             }),
+             OnMain([&] {
+               // A click at the middle of the mini map's picture of the map.
+               HWND mini = dialog->MiniMap();
+               RECT client;
+               GetClientRect(mini, &client);
+               SendMessageW(mini, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right / 2, client.bottom / 2));
+               RECT viewClient;
+               GetClientRect(view(), &viewClient);
+               seen.centred = ViewToMap({viewClient.right / 2, viewClient.bottom / 2}, dialog->View().Scroll());
+               return true;
+             }),
+             OnMain([&] {
+               // The mini map frames what the view shows, in white.
+               HWND mini = dialog->MiniMap();
+               RECT client;
+               GetClientRect(mini, &client);
+               const Rect frame = MapAreaToMiniMap(dialog->View().VisibleArea(),
+                                                   FitMapImage(client.right, client.bottom, 1000, 800).rect, 1000, 800);
+               const Canvas picture = Capture(mini);
+               const int32_t middle = (frame.top + frame.bottom) / 2;
+               // Until the window is on the display, it reads back black.
+               if (picture.At(frame.left + 3, middle) == bkm::testing::kBlack) return false;
+               seen.frameEdge = picture.At(frame.left, middle);
+               seen.insideFrame = picture.At(frame.left + 3, middle);
+               return Command(Main(), ID_FILE_SAVE_AS);
+             }),
+             [&](HWND active) {
+               // The save dialog, for a name of its own.
+               if (active == Main() || GetDlgItem(active, 1148) == nullptr) return false;
+               SetDlgItemTextW(active, 1148, L"my copy.mpd");
+               return Command(active, IDOK);
+             },
+             [&](HWND active) {
+               // Should the dialog ask whether to make the new file: yes.
+               if (active != Main()) return Command(active, IDYES) && false;
+               return dialog->FilePath().ends_with(L"my copy.mpd");
+             },
+             Close()},
+            L"shipped.mpd");
+  EXPECT_TRUE(seen.pasteGrey) << "paste with an empty clipboard";
+  EXPECT_TRUE(seen.undoGrey) << "undo with no history";
+  EXPECT_TRUE(seen.redoGrey) << "redo with nothing undone";
+  EXPECT_TRUE(seen.alignGrey) << "align with fewer than two objects";
+  EXPECT_TRUE(seen.pasteAfterCopy);
+  EXPECT_TRUE(seen.alignAfterSelectAll);
+  EXPECT_EQ(seen.zoom, 150);
+  EXPECT_EQ(seen.heldAfter, seen.heldBefore) << "zoomed around the pointer";
+  EXPECT_EQ(seen.bottom, seen.expectedBottom) << "150 map pixels below the map at 150 %";
+  EXPECT_NE(seen.status.find(L"150%"), std::wstring::npos) << "status: " << seen.status.size();
+  EXPECT_NE(seen.status.find(L"選択 2: (40, 60) 410×290"), std::wstring::npos);
+  EXPECT_EQ(seen.snapped, (Rect{100, 150, 200, 180}));
+  EXPECT_EQ(seen.afterHeldKey, (Rect{130, 150, 230, 180})) << "three steps of 10 pixels";
+  EXPECT_EQ(seen.afterUndo, seen.snapped) << "the held key undone in one step";
+  EXPECT_EQ(seen.unsnapped, (Rect{113, 161, 213, 191})) << "Shift lets go of the grid";
+  // The mini map's middle, within the rounding of its scale and the view's.
+  EXPECT_NEAR(seen.centred.x, 500, 4) << "the view centred where the mini map was clicked";
+  EXPECT_NEAR(seen.centred.y, 400, 4);
+  EXPECT_EQ(seen.frameEdge, bkm::testing::kWhite) << "the view's area framed on the mini map";
+  EXPECT_TRUE(Near(seen.insideFrame, kFloor)) << seen.insideFrame;
+  std::vector<uint8_t> kept, copy;
+  ASSERT_TRUE(ReadWholeFile("shipped.mpd", kept));
+  EXPECT_EQ(kept, shipped) << "save as leaves the opened map as it was";
+  ASSERT_TRUE(ReadWholeFile("my copy.mpd", copy));
+  MapData saved;
+  ASSERT_TRUE(ParseMapFile(copy, saved));
+  EXPECT_EQ(ObjectRect(saved.objects.at(0)), seen.snapped);
+  const EditorSettings settings = LoadEditorSettings();
+  ASSERT_EQ(settings.recentFiles.size(), 2u);
+  EXPECT_TRUE(settings.recentFiles[0].ends_with("my copy.mpd"));
+  EXPECT_TRUE(settings.recentFiles[1].ends_with("shipped.mpd"));
+  EXPECT_TRUE(settings.grid.on) << "the grid stays on for the next run";
+  DeleteFileA("shipped.mpd");
+  DeleteFileA("my copy.mpd");
+}
+
+TEST_F(EditorDialogs, TheGridsSpacingIsFiveToFiveHundredAndKeptForTheNextRun) {
+  const auto gridDialog = [this](HWND active) { return active != Main() && GetDlgItem(active, IDC_GRID_SIZE) != nullptr; };
+  std::wstring shown;
+  RunEditor({OnMain([&] { return Command(Main(), ID_VIEW_GRID_SIZE); }),
+             [&](HWND active) {
+               if (!gridDialog(active)) return false;
+               shown = WindowText(GetDlgItem(active, IDC_GRID_SIZE));
+               SetDlgItemTextW(active, IDC_GRID_SIZE, L"4");
+               return Command(active, IDOK);
+             },
+             ExpectMessage(L"5 から 500 までの整数を入力してください。", appName),
+             [&](HWND active) {
+               if (!gridDialog(active)) return false;
+               SetDlgItemTextW(active, IDC_GRID_SIZE, L"25");
+               return Command(active, IDOK);
+             },
+             OnMain([&] { return dialog->View().GetGrid().size == 25 && Command(Main(), ID_VIEW_GRID); }),
+             OnMain([&] { return dialog->View().GetGrid().on; }),
+             Close()});
+  EXPECT_EQ(shown, L"50") << "the default spacing";
+  const EditorSettings kept = LoadEditorSettings();
+  EXPECT_EQ(kept.grid.size, 25);
+  EXPECT_TRUE(kept.grid.on);
 }
 
 // --- the object edit dialog alone -----------------------------------------

@@ -11,7 +11,9 @@
 #include "editor/resources/resource.h"
 #include "editor/win32/about_dialog.h"
 #include "editor/win32/editor_messages.h"
+#include "editor/win32/grid_dialog.h"
 #include "editor/win32/object_edit_dialog.h"
+#include "editor/win32/settings_file.h"
 
 namespace bkm::editor {
 
@@ -52,6 +54,25 @@ constexpr ObjectCommandId kObjectCommands[] = {
     {ID_OBJECT_SAME_SIZE, ObjectCommand::kSameSize},
     {ID_OBJECT_PICTURE_SIZE, ObjectCommand::kPictureSize},
 };
+
+// The zoom levels of the zoom menu, by command id.
+struct ZoomCommandId {
+  int id;
+  int32_t zoom;
+};
+constexpr ZoomCommandId kZoomCommands[] = {
+    {ID_VIEW_ZOOM_25, 25}, {ID_VIEW_ZOOM_50, 50}, {ID_VIEW_ZOOM_100, 100}, {ID_VIEW_ZOOM_200, 200}, {ID_VIEW_ZOOM_400, 400},
+};
+
+// A menu item's text shows an ampersand only when it is doubled.
+std::wstring MenuText(size_t number, const std::wstring& path) {
+  std::wstring text = L"&" + std::to_wstring(number) + L" ";
+  for (wchar_t c : path) {
+    if (c == L'&') text += L'&';
+    text += c;
+  }
+  return text;
+}
 
 OPENFILENAMEW FileDialog(HWND owner, std::vector<wchar_t>& file) {
   OPENFILENAMEW ofn{};
@@ -95,6 +116,8 @@ MapEditorDialog::~MapEditorDialog() {
 bool MapEditorDialog::PreTranslate(MSG& msg) {
   if (Window() == nullptr) return false;
   if (view_ && view_->PreTranslate(msg)) return true;
+  // A disabled item takes no accelerator: its state must be that of now.
+  if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) UpdateMenuStates(GetMenu(Window()));
   // Before the fields see them: Ctrl+C and Ctrl+V copy and paste objects
   // even while a field has the focus.
   if (accelerators_ != nullptr && TranslateAcceleratorW(Window(), accelerators_, &msg)) return true;
@@ -115,7 +138,10 @@ void MapEditorDialog::OnInit() {
   SendMessageW(Window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 
   LoadObjectPictures(&pictures_);
+  settings_ = LoadEditorSettings();
   CreateView();
+  view_->SetGrid(settings_.grid);
+  ShowRecentMaps();
   accelerators_ = LoadAcceleratorsW(Instance(), MAKEINTRESOURCEW(IDA_MAIN));
   SendDlgItemMessageW(Window(), IDC_NAME, EM_LIMITTEXT, kMapNameMaxBytes, 0);
   SyncFields(false);
@@ -124,16 +150,23 @@ void MapEditorDialog::OnInit() {
 
 void MapEditorDialog::CreateView() {
   // Below the view's label by the label's height and 5 pixels, as wide as
-  // the client area leaves with the label's margin on both sides.
-  RECT label;
-  GetWindowRect(GetDlgItem(Window(), IDC_VIEW_LABEL), &label);
-  MapWindowPoints(nullptr, Window(), reinterpret_cast<POINT*>(&label), 2);
+  // the client area leaves with the label's margin on both sides, down to
+  // the status line.
+  const auto rectOf = [this](int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(Window(), id), &r);
+    MapWindowPoints(nullptr, Window(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT label = rectOf(IDC_VIEW_LABEL), status = rectOf(IDC_STATUS);
   const LONG top = label.bottom + 5;
   RECT client;
   GetClientRect(Window(), &client);
-  const RECT rect{label.left, top, client.right - label.left, client.bottom - 10};
+  const RECT rect{label.left, top, client.right - label.left, status.top - 3};
   view_ = std::make_unique<MapView>(editor_, pictures_);
   view_->Create(Instance(), Window(), rect, IDC_MAP_VIEW);
+  view_->SetStatusLine(GetDlgItem(Window(), IDC_STATUS));
+  miniMapSource_.viewArea = view_->VisibleArea();
 }
 
 void MapEditorDialog::OpenCommandLineMap() {
@@ -188,7 +221,15 @@ bool MapEditorDialog::OnCommand(int id, int code) {
       return true;
     case ID_FILE_NEW: NewMap(); return true;
     case ID_FILE_OPEN: OpenMap(); return true;
-    case ID_FILE_SAVE: SaveMap(); return true;
+    case ID_FILE_SAVE: SaveMap(false); return true;
+    case ID_FILE_SAVE_AS: SaveMap(true); return true;
+    case ID_FILE_RECENT_FIRST:
+    case ID_FILE_RECENT_FIRST + 1:
+    case ID_FILE_RECENT_FIRST + 2:
+    case ID_FILE_RECENT_FIRST + 3: OpenRecentMap(static_cast<size_t>(id - ID_FILE_RECENT_FIRST)); return true;
+    case ID_EDIT_CUT: view_->Cut(); return true;
+    case ID_OBJECT_DUPLICATE: view_->Duplicate(); return true;
+    case ID_EDIT_SELECT_ALL: view_->SelectAll(); return true;
     case ID_EDIT_UNDO:
       if (view_->Undo()) AfterHistoryStep();
       return true;
@@ -199,11 +240,102 @@ bool MapEditorDialog::OnCommand(int id, int code) {
     case ID_VIEW_MINI_MAP: ToggleMiniMap(); return true;
     case ID_VIEW_HIDE_SELECTION: ToggleSelectionMarks(); return true;
     case ID_APP_ABOUT: ShowAboutBox(Instance(), Window()); return true;
+    default: return OnViewCommand(id);
+  }
+}
+
+bool MapEditorDialog::OnViewCommand(int id) {
+  for (const ZoomCommandId& entry : kZoomCommands) {
+    if (entry.id == id) {
+      view_->ZoomTo(entry.zoom);
+      return true;
+    }
+  }
+  switch (id) {
+    case ID_VIEW_ZOOM_IN: view_->ZoomBy(1); return true;
+    case ID_VIEW_ZOOM_OUT: view_->ZoomBy(-1); return true;
+    case ID_VIEW_GRID:
+      settings_.grid.on = !settings_.grid.on;
+      view_->SetGrid(settings_.grid);
+      SaveSettings();
+      return true;
+    case ID_VIEW_GRID_SIZE: ChooseGridSize(); return true;
     default: return false;
   }
 }
 
-bool MapEditorDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
+void MapEditorDialog::ChooseGridSize() {
+  GridSizeDialog dialog(Instance(), settings_.grid.size);
+  if (dialog.RunModal(Window()) != IDOK) return;
+  settings_.grid.size = dialog.Size();
+  view_->SetGrid(settings_.grid);
+  SaveSettings();
+}
+
+void MapEditorDialog::UpdateMenuStates(HMENU menu) {
+  if (menu == nullptr) return;
+  const auto enable = [menu](int id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+  const auto check = [menu](int id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); };
+  for (const ObjectCommandId& entry : kObjectCommands) enable(entry.id, editor_.CanRun(entry.command));
+  const bool selected = !editor_.Document().selection.empty();
+  enable(ID_EDIT_UNDO, editor_.CanUndo());
+  enable(ID_EDIT_REDO, editor_.CanRedo());
+  enable(ID_EDIT_CUT, selected);
+  enable(ID_OBJECT_DUPLICATE, selected);
+  enable(ID_EDIT_SELECT_ALL, !editor_.Map().objects.empty());
+  enable(ID_VIEW_ZOOM_IN, view_->Zoom() < kMaxZoom);
+  enable(ID_VIEW_ZOOM_OUT, view_->Zoom() > kMinZoom);
+  for (const ZoomCommandId& entry : kZoomCommands) check(entry.id, view_->Zoom() == entry.zoom);
+  check(ID_VIEW_GRID, settings_.grid.on);
+}
+
+void MapEditorDialog::ShowRecentMaps() {
+  HMENU menu = GetMenu(Window());
+  HMENU file = menu != nullptr ? GetSubMenu(menu, 0) : nullptr;
+  if (file == nullptr) return;
+  for (int k = 0; k < static_cast<int>(EditorSettings::kRecentFiles); ++k) {
+    DeleteMenu(file, ID_FILE_RECENT_FIRST + k, MF_BYCOMMAND);
+  }
+  // The list stands between the two separators above the exit item.
+  int exit = GetMenuItemCount(file) - 1;
+  while (exit > 0 && GetMenuItemID(file, exit) != ID_APP_EXIT) --exit;
+  const UINT at = static_cast<UINT>(exit > 0 ? exit - 1 : 0);
+  if (settings_.recentFiles.empty()) {
+    InsertMenuW(file, at, MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_RECENT_FIRST, L"最近使ったファイル");
+    return;
+  }
+  for (size_t k = 0; k < settings_.recentFiles.size(); ++k) {
+    const std::wstring text = MenuText(k + 1, WideFromUtf8(settings_.recentFiles[k]));
+    InsertMenuW(file, at + static_cast<UINT>(k), MF_BYPOSITION | MF_STRING, ID_FILE_RECENT_FIRST + k, text.c_str());
+  }
+}
+
+void MapEditorDialog::RememberRecent(const std::wstring& path) {
+  // The full path: the list opens the map from wherever the editor starts.
+  std::vector<wchar_t> full(kChosenPathCharacters, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  AddRecentFile(settings_, Utf8FromWide(length > 0 && length < full.size() ? std::wstring(full.data(), length) : path));
+  ShowRecentMaps();
+  SaveSettings();
+}
+
+void MapEditorDialog::SaveSettings() {
+  // The settings are a convenience: a folder the editor may not write to
+  // keeps them for this run only.
+  SaveEditorSettings(settings_);
+}
+
+void MapEditorDialog::OpenRecentMap(size_t index) {
+  if (index >= settings_.recentFiles.size()) return;
+  const std::string path = settings_.recentFiles[index];
+  if (LoadMap(WideFromUtf8(path))) return;
+  RemoveRecentFile(settings_, path);
+  ShowRecentMaps();
+  SaveSettings();
+  ShowMessage(Window(), kOpenFailed, ApplicationName().c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool MapEditorDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
   result = 0;
   switch (message) {
     case kMsgEditObject:
@@ -212,6 +344,16 @@ bool MapEditorDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& re
     case kMsgObjectsChanged:
       UpdateTitle();
       RebuildMiniMap();
+      return true;
+    case kMsgViewMoved:
+      miniMapSource_.viewArea = view_->VisibleArea();
+      if (miniMap_ != nullptr) InvalidateRect(miniMap_, nullptr, FALSE);
+      return true;
+    case kMsgShowMapPoint:
+      view_->CentreOn({static_cast<int32_t>(static_cast<uint32_t>(wParam)), static_cast<int32_t>(lParam)});
+      return true;
+    case WM_INITMENUPOPUP:
+      UpdateMenuStates(reinterpret_cast<HMENU>(wParam));
       return true;
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
@@ -237,6 +379,7 @@ bool MapEditorDialog::LoadMap(const std::wstring& path) {
   if (path.empty() || LoadMapFile(std::filesystem::path(path), loaded) == 0) return false;
   editor_.ReplaceMap(std::move(loaded), path);
   FollowNewDocument();
+  RememberRecent(path);
   return true;
 }
 
@@ -263,11 +406,11 @@ void MapEditorDialog::OpenMap() {
   if (!LoadMap(file.data())) ShowMessage(Window(), kOpenFailed, ApplicationName().c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void MapEditorDialog::SaveMap() {
+void MapEditorDialog::SaveMap(bool choose) {
   if (!SyncFields(true)) return;
   std::wstring path = FilePath();
-  if (path.empty()) {
-    std::vector<wchar_t> file = PathBuffer(L"");
+  if (path.empty() || choose) {
+    std::vector<wchar_t> file = PathBuffer(choose ? path : L"");
     OPENFILENAMEW ofn = FileDialog(Window(), file);
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_CREATEPROMPT;
     if (!ChooseFile(GetSaveFileNameW, ofn)) return;
@@ -279,6 +422,7 @@ void MapEditorDialog::SaveMap() {
   }
   editor_.SavedAs(path);
   UpdateTitle();
+  RememberRecent(path);
 }
 
 void MapEditorDialog::OnDropFiles(HDROP drop) {

@@ -1,7 +1,8 @@
 // The editor's main dialog: the map's name and size fields, the object
 // count, the map view, the file commands (new, open, save, the command line
-// and dropped files), the window title, and the routing of every command of
-// its menu, its accelerators and the view's popup menu.
+// and dropped files, save as, the recent maps), the window title, the status
+// line, and the routing of every command of its menu, its accelerators and
+// the view's popup menu, whose items are greyed while they can do nothing.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "common/win32/pictures.h"
+#include "editor/editor_settings.h"
 #include "editor/map_editor.h"
 #include "editor/win32/dialog.h"
 #include "editor/win32/map_view.h"
@@ -32,6 +34,8 @@ class MapEditorDialog : public Dialog {
   const MapEditor& Editor() const { return editor_; }
   std::wstring FilePath() const { return editor_.File().wstring(); }
   HWND MiniMap() const { return miniMap_; }
+  const MapView& View() const { return *view_; }
+  const EditorSettings& Settings() const { return settings_; }
 
  protected:
   void OnInit() override;
@@ -69,7 +73,17 @@ class MapEditorDialog : public Dialog {
 
   void NewMap();
   void OpenMap();
-  void SaveMap();
+  // Asks for a file when `choose` or when the map has none yet.
+  void SaveMap(bool choose);
+  void OpenRecentMap(size_t index);
+  // The path first in the recent maps, in the menu and in the settings file.
+  void RememberRecent(const std::wstring& path);
+  void ShowRecentMaps();
+  void SaveSettings();
+  // Greys what can do nothing now, and checks the zoom and the grid.
+  void UpdateMenuStates(HMENU menu);
+  bool OnViewCommand(int id);
+  void ChooseGridSize();
   void OnDropFiles(HDROP drop);
   // Loads the file and makes it the document; false (and nothing changed)
   // when it is not a map.
@@ -97,6 +111,7 @@ class MapEditorDialog : public Dialog {
   HWND miniMap_ = nullptr;
   HACCEL accelerators_ = nullptr;
   HICON smallIcon_ = nullptr;
+  EditorSettings settings_;
 };
 
 }  // namespace bkm::editor

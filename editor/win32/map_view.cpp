@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/win32/wide_text.h"
 #include "editor/resources/resource.h"
+#include "editor/status_line.h"
 #include "editor/win32/editor_messages.h"
 
 namespace bkm::editor {
@@ -13,8 +15,12 @@ namespace bkm::editor {
 namespace {
 
 constexpr const wchar_t* kViewClass = L"BkmMapView";
-// Pixels scrolled by one notch of the mouse wheel.
+// View pixels scrolled by one notch of the mouse wheel.
 constexpr int32_t kWheelStep = 40;
+// Pixels a duplicate lies from its original while the grid is off.
+constexpr int32_t kDuplicateOffset = 10;
+// Grid lines closer than this on the screen are thinned out.
+constexpr int64_t kMinGridSpacing = 4;
 // Device coordinates are kept within what every GDI call takes.
 constexpr int64_t kDeviceLimit = int64_t{1} << 27;
 
@@ -105,19 +111,25 @@ LRESULT MapView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       UpdateScrollRanges();
       Redraw();
+      TellMoved();
       return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
       OnScroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
       return 0;
     case WM_MOUSEWHEEL:
-      OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), (GET_KEYSTATE_WPARAM(wParam) & MK_SHIFT) != 0);
+      OnWheel(wParam, lParam);
       return 0;
     case WM_LBUTTONDOWN:
       OnLeftDown(wParam, lParam);
       return 0;
     case WM_MOUSEMOVE:
-      Apply(editor_.DragTo(PointOf(lParam), scroll_));
+      OnMouseMove(wParam, lParam);
+      return 0;
+    case WM_MOUSELEAVE:
+      trackingLeave_ = false;
+      cursor_.reset();
+      UpdateStatusLine();
       return 0;
     case WM_LBUTTONUP:
       Apply(editor_.ReleaseLeft(scroll_));
@@ -157,7 +169,9 @@ bool MapView::PreTranslate(const MSG& msg) {
     case VK_DELETE: key = ViewKey::kDelete; break;
     default: return false;
   }
-  Apply(editor_.Key(key, KeyHeld(VK_SHIFT), KeyHeld(VK_CONTROL)));
+  // Bit 30: the key was down before this message, a repeat of a held key.
+  const bool repeat = (msg.lParam & (LPARAM{1} << 30)) != 0;
+  Apply(editor_.Key(key, KeyHeld(VK_SHIFT), KeyHeld(VK_CONTROL), repeat));
   FollowCapture();
   return true;
 }
@@ -165,6 +179,64 @@ bool MapView::PreTranslate(const MSG& msg) {
 void MapView::Run(ObjectCommand command) {
   Apply(editor_.Run(command, scroll_, pictureSizes_));
   FollowCapture();
+}
+
+void MapView::Cut() {
+  Apply(editor_.Cut());
+  FollowCapture();
+}
+
+void MapView::Duplicate() {
+  Apply(editor_.Duplicate(grid_.on ? grid_.size : kDuplicateOffset));
+  FollowCapture();
+}
+
+void MapView::SelectAll() {
+  Apply(editor_.SelectAll());
+  FollowCapture();
+}
+
+void MapView::SetStatusLine(HWND status) {
+  status_ = status;
+  statusText_.clear();
+  UpdateStatusLine();
+}
+
+void MapView::ZoomTo(int32_t zoom) {
+  if (window_ == nullptr) return;
+  RECT client;
+  GetClientRect(window_, &client);
+  MoveViewport(ZoomAround(scroll_, {client.right / 2, client.bottom / 2}, zoom));
+}
+
+void MapView::SetGrid(const Grid& grid) {
+  grid_ = grid;
+  Redraw();
+}
+
+void MapView::CentreOn(Point map) {
+  if (window_ == nullptr) return;
+  RECT client;
+  GetClientRect(window_, &client);
+  MoveViewport(CentredOn(scroll_, map, client.right, client.bottom));
+}
+
+void MapView::MoveViewport(const Viewport& to) {
+  scroll_ = to;
+  UpdateScrollRanges();
+  Redraw();
+  TellMoved();
+}
+
+Rect MapView::VisibleArea() const {
+  RECT client{0, 0, 0, 0};
+  if (window_ != nullptr) GetClientRect(window_, &client);
+  return {scroll_.x, scroll_.y, ClampToInt32(int64_t{scroll_.x} + MapLength(client.right, scroll_.zoom)),
+          ClampToInt32(int64_t{scroll_.y} + MapLength(client.bottom, scroll_.zoom))};
+}
+
+void MapView::TellMoved() {
+  if (window_ != nullptr) SendMessageW(GetParent(window_), kMsgViewMoved, 0, 0);
 }
 
 bool MapView::Undo() {
@@ -188,7 +260,17 @@ void MapView::Refresh() {
 }
 
 void MapView::Redraw() {
-  if (window_ != nullptr) InvalidateRect(window_, nullptr, TRUE);
+  if (window_ == nullptr) return;
+  InvalidateRect(window_, nullptr, TRUE);
+  UpdateStatusLine();
+}
+
+void MapView::UpdateStatusLine() {
+  if (status_ == nullptr) return;
+  std::string text = StatusText(editor_.Document(), cursor_, scroll_.zoom, grid_);
+  if (text == statusText_) return;
+  statusText_ = std::move(text);
+  SetWindowTextCp932(status_, statusText_.c_str());
 }
 
 bool MapView::ToggleSelectionMarks() {
@@ -242,6 +324,20 @@ void MapView::OnDoubleClick() {
   SendMessageW(GetParent(window_), kMsgEditObject, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&object));
 }
 
+void MapView::OnMouseMove(WPARAM wParam, LPARAM lParam) {
+  if (!trackingLeave_) {
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_, 0};
+    trackingLeave_ = TrackMouseEvent(&track) != 0;
+  }
+  const Point at = PointOf(lParam);
+  cursor_ = ViewToMap(at, scroll_);
+  // Shift is read at the press only (it draws a band): held during a drag,
+  // it lets go of the grid.
+  const int32_t snap = (wParam & MK_SHIFT) != 0 ? 0 : grid_.Snap();
+  Apply(editor_.DragTo(at, scroll_, snap));
+  UpdateStatusLine();
+}
+
 void MapView::OnScroll(int bar, int request) {
   SetFocus(window_);
   SCROLLINFO info{};
@@ -250,8 +346,8 @@ void MapView::OnScroll(int bar, int request) {
   GetScrollInfo(window_, bar, &info);
   int64_t position = info.nPos;
   switch (request) {
-    case SB_LINEUP: position -= 1; break;
-    case SB_LINEDOWN: position += 1; break;
+    case SB_LINEUP: position -= MapLength(1, scroll_.zoom); break;
+    case SB_LINEDOWN: position += MapLength(1, scroll_.zoom); break;
     case SB_PAGEUP: position -= info.nPage; break;
     case SB_PAGEDOWN: position += info.nPage; break;
     case SB_THUMBTRACK: position = info.nTrackPos; break;
@@ -271,17 +367,38 @@ void MapView::ScrollTo(int bar, int64_t position) {
   GetScrollInfo(window_, bar, &info);
   (bar == SB_HORZ ? scroll_.x : scroll_.y) = info.nPos;
   Redraw();
+  TellMoved();
 }
 
-void MapView::OnWheel(int delta, bool sideways) {
+void MapView::OnWheel(WPARAM wParam, LPARAM lParam) {
+  const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+  const WPARAM keys = GET_KEYSTATE_WPARAM(wParam);
+  const auto notchesOf = [delta](int& rest) {
+    rest += delta;
+    const int notches = rest / WHEEL_DELTA;
+    rest -= notches * WHEEL_DELTA;
+    return notches;
+  };
+  if ((keys & MK_CONTROL) != 0) {
+    // Turning the wheel away from the user zooms in, around the pointer.
+    const int notches = notchesOf(zoomWheelRest_);
+    if (notches == 0) return;
+    POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // on the screen
+    ScreenToClient(window_, &at);
+    RECT client;
+    GetClientRect(window_, &client);
+    // A wheel turned with the pointer elsewhere zooms around the view's centre.
+    if (!PtInRect(&client, at)) at = {client.right / 2, client.bottom / 2};
+    MoveViewport(ZoomAround(scroll_, {at.x, at.y}, SteppedZoom(scroll_.zoom, notches)));
+    return;
+  }
   // Turning the wheel towards the user scrolls down (with Shift, right).
-  const int bar = sideways ? SB_HORZ : SB_VERT;
-  wheelRest_ += delta;
-  const int notches = wheelRest_ / WHEEL_DELTA;
-  wheelRest_ -= notches * WHEEL_DELTA;
+  const int bar = (keys & MK_SHIFT) != 0 ? SB_HORZ : SB_VERT;
+  const int notches = notchesOf(wheelRest_);
   if (notches == 0) return;
   const int32_t now = bar == SB_HORZ ? scroll_.x : scroll_.y;
-  ScrollTo(bar, int64_t{now} - int64_t{notches} * kWheelStep);
+  const int64_t length = MapLength(int64_t{notches < 0 ? -notches : notches} * kWheelStep, scroll_.zoom);
+  ScrollTo(bar, int64_t{now} - (notches < 0 ? -length : length));
 }
 
 void MapView::UpdateScrollRanges() {
@@ -303,8 +420,9 @@ void MapView::UpdateScrollRanges() {
     GetScrollInfo(window_, bar, &info);
     position = info.nPos;
   };
-  set(SB_HORZ, map.width, client.right, scroll_.x);
-  set(SB_VERT, map.height, client.bottom, scroll_.y);
+  // The page is what the view shows of the map, in map pixels.
+  set(SB_HORZ, map.width, MapLength(client.right, scroll_.zoom), scroll_.x);
+  set(SB_VERT, map.height, MapLength(client.bottom, scroll_.zoom), scroll_.y);
 }
 
 void MapView::Paint(HDC target) {
@@ -319,16 +437,15 @@ void MapView::Paint(HDC target) {
   if (!buffer) return;
   HDC dc = buffer.Dc();
   FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  const MapData& map = editor_.Map();
-  const Rect area{scroll_.x, scroll_.y, ClampToInt32(int64_t{scroll_.x} + client.right),
-                  ClampToInt32(int64_t{scroll_.y} + client.bottom)};
-  if (pictures_.size() >= 2) {
-    DrawBackground(dc, area, map.width, map.height, pictures_[kFloorPicture].picture.Get(),
-                   pictures_[kSurroundingsPicture].picture.Get());
+  const SIZE size{client.right, client.bottom};
+  if (scroll_.zoom == kFullSize) {
+    DrawMap(dc, {scroll_.x, scroll_.y, ClampToInt32(int64_t{scroll_.x} + client.right),
+                 ClampToInt32(int64_t{scroll_.y} + client.bottom)});
+  } else {
+    DrawZoomedMap(dc, target, size);
   }
-  DrawMapObjects(dc, area, map, pictures_, false, true);
-  DrawMapObjects(dc, area, map, pictures_, true, true);
-  if (showSelection_) DrawSelectionMarks(dc, area);
+  if (grid_.on) DrawGrid(dc, size);
+  if (showSelection_) DrawSelectionMarks(dc);
   if (editor_.Editing().Banding()) {
     const Rect band = BandRect(editor_.Editing());
     Frame(dc, Grown(band, 0), static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -336,13 +453,68 @@ void MapView::Paint(HDC target) {
   BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
 }
 
-void MapView::DrawSelectionMarks(HDC dc, const Rect& area) const {
+void MapView::DrawMap(HDC dc, const Rect& area) const {
+  const MapData& map = editor_.Map();
+  if (pictures_.size() >= 2) {
+    DrawBackground(dc, area, map.width, map.height, pictures_[kFloorPicture].picture.Get(),
+                   pictures_[kSurroundingsPicture].picture.Get());
+  }
+  DrawMapObjects(dc, area, map, pictures_, false, true);
+  DrawMapObjects(dc, area, map, pictures_, true, true);
+}
+
+void MapView::DrawZoomedMap(HDC dc, HDC target, SIZE client) {
+  // Whole multiples of 4 map pixels: every zoom level shows them as whole
+  // view pixels, so the stretch scales by exactly the zoom.
+  const auto span = [&](LONG viewPixels) { return (MapLength(viewPixels, scroll_.zoom) / 4 + 2) * 4; };
+  const SIZE area{span(client.cx), span(client.cy)};
+  if (!mapBuffer_ || mapBufferSize_.cx != area.cx || mapBufferSize_.cy != area.cy) {
+    mapBuffer_.Reset(CreateCompatibleBitmap(target, area.cx, area.cy));
+    mapBufferSize_ = area;
+  }
+  const SelectedBitmap map(target, mapBuffer_.Get());
+  if (!map) return;
+  const RECT all{0, 0, area.cx, area.cy};
+  FillRect(map.Dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  DrawMap(map.Dc(), {scroll_.x, scroll_.y, ClampToInt32(int64_t{scroll_.x} + area.cx),
+                     ClampToInt32(int64_t{scroll_.y} + area.cy)});
+  SetStretchBltMode(dc, COLORONCOLOR);
+  StretchBlt(dc, 0, 0, area.cx * scroll_.zoom / kFullSize, area.cy * scroll_.zoom / kFullSize, map.Dc(), 0, 0,
+             area.cx, area.cy, SRCCOPY);
+}
+
+void MapView::DrawGrid(HDC dc, SIZE client) const {
+  if (grid_.size <= 0) return;  // no lines to step through
+  // Lines of a grey that XOR leaves visible on every picture.
+  const OwnedBrush grey(CreateSolidBrush(RGB(128, 128, 128)));
+  const bkm::Selection brush(dc, grey.Get());
+  int64_t step = grid_.size;
+  while (step * scroll_.zoom / kFullSize < kMinGridSpacing) step += grid_.size;
+  const auto lines = [&](int32_t corner, LONG length, bool vertical) {
+    const Point first = ViewToMap({0, 0}, scroll_);
+    const int64_t start = (vertical ? first.x : first.y) / step * step - step;
+    for (int64_t m = start;; m += step) {
+      const int64_t v = MapToView(m, corner, scroll_.zoom);
+      if (v >= length) break;
+      if (v < 0) continue;
+      if (vertical) {
+        PatBlt(dc, static_cast<int>(v), 0, 1, client.cy, PATINVERT);
+      } else {
+        PatBlt(dc, 0, static_cast<int>(v), client.cx, 1, PATINVERT);
+      }
+    }
+  };
+  lines(scroll_.x, client.cx, true);
+  lines(scroll_.y, client.cy, false);
+}
+
+void MapView::DrawSelectionMarks(HDC dc) const {
   const EditorDocument& doc = editor_.Document();
   HBRUSH highlight = GetSysColorBrush(COLOR_HIGHLIGHT);
   HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   for (size_t i : doc.selection) {
     if (i >= doc.map.objects.size()) continue;
-    const Rect r = ToDevice(ObjectRect(doc.map.objects[i]), area);
+    const Rect r = MapRectToView(ObjectRect(doc.map.objects[i]), scroll_);
     // A band from 2 pixels outside to 1 pixel inside the edge, inverted,
     // then the edge and the pixel inside it framed.
     Invert(dc, Grown(r, 2));

@@ -1,9 +1,12 @@
 #include "editor/win32/mini_map.h"
 
+#include <windowsx.h>
+
 #include "common/map_image.h"
 #include "common/win32/gdi_owners.h"
 #include "common/win32/map_image.h"
 #include "editor/resources/resource.h"
+#include "editor/viewport.h"
 #include "editor/win32/editor_messages.h"
 
 namespace bkm::editor {
@@ -58,13 +61,29 @@ void Paint(HWND window, MiniMapState& state) {
     if (image) {
       const RECT& r = state.imageRect;
       BitBlt(buffer.Dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, image.Dc(), 0, 0, SRCCOPY);
+      const MapData& map = *state.source->map;
+      const Rect framed = MapAreaToMiniMap(state.source->viewArea, {r.left, r.top, r.right, r.bottom}, map.width,
+                                           map.height);
+      const RECT frame{framed.left, framed.top, framed.right, framed.bottom};
+      if (frame.left < frame.right && frame.top < frame.bottom) {
+        FrameRect(buffer.Dc(), &frame, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      }
     }
     BitBlt(dc, 0, 0, client.cx, client.cy, buffer.Dc(), 0, 0, SRCCOPY);
   }
   EndPaint(window, &ps);
 }
 
-INT_PTR CALLBACK MiniMapProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+void ShowMapPointAt(HWND window, const MiniMapState& state, LPARAM lParam) {
+  const MapData& map = *state.source->map;
+  const RECT& r = state.imageRect;
+  const Point at = MiniMapToMap({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, {r.left, r.top, r.right, r.bottom},
+                                map.width, map.height);
+  SendMessageW(GetWindow(window, GW_OWNER), kMsgShowMapPoint, static_cast<WPARAM>(static_cast<uint32_t>(at.x)),
+               static_cast<LPARAM>(at.y));
+}
+
+INT_PTR CALLBACK MiniMapProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* state = new MiniMapState{reinterpret_cast<const MiniMapSource*>(lParam), {}, {}, {}};
     SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
@@ -84,6 +103,13 @@ INT_PTR CALLBACK MiniMapProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
       return TRUE;
     case WM_ERASEBKGND:
       SetWindowLongPtrW(window, DWLP_MSGRESULT, 1);  // the paint covers everything
+      return TRUE;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+      // A click, or a drag with the button held, shows that part of the map
+      // in the view.
+      if (message == WM_MOUSEMOVE && (wParam & MK_LBUTTON) == 0) return FALSE;
+      ShowMapPointAt(window, *state, lParam);
       return TRUE;
     case WM_CLOSE:
       ShowWindow(window, SW_HIDE);

@@ -1,6 +1,8 @@
 // The editor's mini map: a modeless tool window that shows the whole map
-// scaled to fit, centred on black, rebuilt on kMsgRebuildMiniMap. Closing it
-// only hides it; it goes with its owner.
+// scaled to fit, centred on black, rebuilt on kMsgRebuildMiniMap, with the
+// part the view shows framed; a click (or a drag) there asks the owner to
+// show that place (kMsgShowMapPoint). Closing it only hides it; it goes with
+// its owner.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +16,7 @@ namespace bkm::editor {
 struct MiniMapSource {
   const MapData* map;
   const PictureList* pictures;
+  Rect viewArea{0, 0, 0, 0};  // the map area the view shows, framed on the picture
 };
 
 // Creates the hidden window; null when it cannot be made.

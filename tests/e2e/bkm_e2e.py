@@ -474,6 +474,30 @@ class Editor(WineProgram):
         subprocess.run(["xdotool", "key", *keys], check=True)
         time.sleep(0.2)
 
+    def zoom_in_at(self, point):
+        """Ctrl and one notch of the wheel away from the user over a point of
+        the map view: the view zooms in one step around it."""
+        x, y = self._at(point)
+        subprocess.run(["xdotool", "mousemove", x, y, "keydown", "ctrl", "click", "4", "keyup", "ctrl"], check=True)
+        time.sleep(0.2)
+
+
+class Zoomed:
+    """The map view's arithmetic at a zoom: `corner` is the map point at its
+    top-left corner; `view(map_point)` the view pixel that shows a map point
+    (the first whose left and top edges lie on or after it)."""
+
+    def __init__(self, corner, zoom):
+        self.corner, self.zoom = corner, zoom
+
+    @staticmethod
+    def around(point, zoom):
+        """From 100 % at the map's corner, zoomed around view point `point`."""
+        return Zoomed(tuple(p - p * 100 // zoom for p in point), zoom)
+
+    def view(self, map_point):
+        return tuple(-(-(m - c) * self.zoom // 100) for m, c in zip(map_point, self.corner))
+
 
 class LobbyServer:
     """A real bkm-lobby on the game's lobby port 2236 of 127.0.0.1, its web

@@ -1,18 +1,19 @@
 """The map editor as a map maker uses it: a map opened from the command line,
 an object dragged with the mouse, three objects aligned and the alignment
 undone, the map saved and then loaded by the game; and a file that is not a
-map. Screenshots of the editor with the map open are kept."""
+map. Screenshots of the editor with the map open are kept, one of them zoomed
+in with the grid shown for the players' guide."""
 
 import os
 import shutil
 import struct
 import unittest
 
-from bkm_e2e import Editor, Game, GameTestCase, dialog_exists, probe, wait_dialog, wait_until, write_map
+from bkm_e2e import Editor, Game, GameTestCase, Zoomed, dialog_exists, probe, wait_dialog, wait_until, write_map
 
 MAP_PATH = "my maps\\test map.mpd"
 MAP_NAME = "e2e対戦"
-ID_COUNT, ID_NAME, ID_WIDTH = 1016, 1011, 1010
+ID_COUNT, ID_NAME, ID_WIDTH, ID_STATUS = 1016, 1011, 1010, 1019
 ID_ALIGN_LEFT, ID_MINI_MAP = 32781, 32771
 
 # (kind, hp, picture, front, team, left, top, right, bottom)
@@ -85,6 +86,15 @@ class MapEditor(GameTestCase):
         editor.keys("ctrl+z")
         self.assertEqual(self.save_and_read(editor, aligned), dragged, "the align undone, the drag kept")
         editor.capture("editor-4-align-undone")
+
+        # Zoomed in around view point (100, 100), the grid shown, the dragged
+        # object selected: the status line says so in Japanese.
+        editor.zoom_in_at((100, 100))
+        editor.keys("ctrl+g")
+        editor.click(Zoomed.around((100, 100), 150).view(centre(dragged[1])))
+        status = "X 267 Y 113 | 選択 1: (237, 83) 60×60 | 150% | グリッド 50"
+        wait_until(lambda: editor.field(ID_STATUS) == status, what=f"the status line (last: {editor.field(ID_STATUS)!r})")
+        editor.capture("editor-6-zoom-grid")
 
         editor.command(ID_MINI_MAP)
         mini = wait_until(lambda: probe("titled", "縮小マップ")[1].split(), what="the mini map")
