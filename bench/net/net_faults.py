@@ -6,31 +6,10 @@ the host cut off from everybody. Prints the table of what each peer saw and
 whether each point held. Run by net_faults.sh, which provides the build, the
 Wine prefix, the display and the namespace."""
 
-import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "e2e"))
+from scenario_support import Keep  # noqa: E402  (and the harness on the path)
 from net_faults import LONG, SHORT, RoomOnTheNet  # noqa: E402
-
-
-class Keep:
-    """Stands in for a test case: keeps the clean-ups for the end."""
-
-    def __init__(self):
-        self.cleanups = []
-
-    def addCleanup(self, function, *args):
-        self.cleanups.append((function, args))
-
-    def fail(self, message):
-        raise SystemExit(message)
-
-    def close(self):
-        for function, args in reversed(self.cleanups):
-            try:
-                function(*args)
-            except Exception as e:  # one clean-up failing leaves the others to run
-                print(f"clean-up {function.__name__}: {e}", file=sys.stderr)
 
 
 def main():

@@ -8,18 +8,4 @@
 # Needs root (network namespaces); --short runs the test command's form.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
-"$repo/scripts/setup.sh"
-source "$repo/scripts/lib/build.sh"
-source "$repo/scripts/lib/wine-session.sh"
-build_preset native
-build_preset bench
-build_preset windows -DBKM_DATA_DIR="$REPO/build/native/data"
-
-wine_session_start "$REPO/build/windows"
-trap wine_session_stop EXIT
-BKM_PACKAGE_DIR="$REPO/build/windows/package/Brakmor" \
-BKM_PROBE="$REPO/build/windows/tests/e2e/bkmprobe.exe" \
-BKM_BOT="$REPO/build/bench/tools/bot/bkm-bot" \
-BKM_E2E_ARTIFACTS="$REPO/build/bench/net-faults" \
-  "$REPO/tests/e2e/isolated.sh" python3 "$here/net_faults.py" "$@"
+exec "$here/wine_scenario.sh" net_faults.py net-faults "$@"

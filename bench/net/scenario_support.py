@@ -15,6 +15,12 @@ class Keep:
     def addCleanup(self, function, *args):
         self.cleanups.append((function, args))
 
+    def fail(self, message):
+        raise SystemExit(message)
+
     def close(self):
         for function, args in reversed(self.cleanups):
-            function(*args)
+            try:
+                function(*args)
+            except Exception as e:  # one clean-up failing leaves the others to run
+                print(f"clean-up {function.__name__}: {e}", file=sys.stderr)
