@@ -22,7 +22,7 @@ def main():
         if hasattr(scenario, "bots"):
             print(scenario.report())
         keep.close()
-    return 0 if all(held for _, held, _ in scenario.checks) else 1
+    return 0 if all(held is not False for _, held, _ in scenario.checks) else 1
 
 
 if __name__ == "__main__":

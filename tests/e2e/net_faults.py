@@ -494,15 +494,18 @@ HOST_MEMORY_SLACK_KIB = 3072
 
 class Durations:
     """How long each fault lasts (s): the short form for the test command, the
-    long cuts for the bench script."""
+    long cuts for the bench script. `timed`: whether the points that hang on
+    the machine's speed (the host's ticks on time, the far client's state age)
+    must hold, or are only measured and shown: a test command on a small or
+    busy machine waits on states, never on how fast they come."""
 
-    def __init__(self, clean, stop, cut, host_silent, host_fault):
-        self.clean, self.stop, self.cut, self.host_silent, self.host_fault = \
-            clean, stop, cut, host_silent, host_fault
+    def __init__(self, clean, stop, cut, host_silent, host_fault, timed):
+        self.clean, self.stop, self.cut, self.host_silent, self.host_fault, self.timed = \
+            clean, stop, cut, host_silent, host_fault, timed
 
 
-SHORT = Durations(clean=10, stop=35, cut=35, host_silent=20, host_fault="stopped")
-LONG = Durations(clean=30, stop=150, cut=60, host_silent=30, host_fault="cut")
+SHORT = Durations(clean=10, stop=35, cut=35, host_silent=20, host_fault="stopped", timed=False)
+LONG = Durations(clean=30, stop=150, cut=60, host_silent=30, host_fault="cut", timed=True)
 
 
 class RoomOnTheNet:
@@ -519,8 +522,10 @@ class RoomOnTheNet:
         self.battle2_connected = []
         os.makedirs(ARTIFACTS, exist_ok=True)
 
-    def check(self, what, held, figure):
-        self.checks.append((what, bool(held), figure))
+    def check(self, what, held, figure, timed=False):
+        """A point of the issue; a timed one is only measured (held None)
+        unless the durations say it must hold."""
+        self.checks.append((what, None if timed and not self.d.timed else bool(held), figure))
 
     def mark(self, name):
         self.marks[name] = now_ms()
@@ -721,7 +726,7 @@ class RoomOnTheNet:
         battle = (self.marks["clean"], self.marks["faults over"])
         gap = longest_gap(near, *battle)
         self.check("no tick of the host late by more than one Comm (near client, battle 1)",
-                   gap <= 2 * COMM, f"longest gap {gap:.0f} ms")
+                   gap <= 2 * COMM, f"longest gap {gap:.0f} ms", timed=True)
         reference = self.bots["near"].frames()
         for name in ("far", "lossy", "stop"):
             bot = self.bots[name]
@@ -740,7 +745,7 @@ class RoomOnTheNet:
         far_age = median(ages)
         self.check("far: plays with its added latency (state age about its one-way delay)",
                    FAR_DELAY[0] - FAR_DELAY[1] - 10 <= far_age <= FAR_DELAY[0] + FAR_DELAY[1] + COMM + 60,
-                   f"median state age {far_age:.0f} ms")
+                   f"median state age {far_age:.0f} ms", timed=True)
         for name, bot in list(self.bots.items()) + [(f"{n} (first)", b) for n, b in self.retired.items()]:
             errors = bot.report().get("protocol_errors")
             self.check(f"{name}: every divided message whole", errors == 0, f"{errors} broken")
@@ -808,7 +813,8 @@ class RoomOnTheNet:
             if told is not None and bot.left_at() < self.marks.get("host lost", float("inf")):
                 events.append(f"told it was dropped {told:.1f} s after reading again")
         elif bot.left_at() is not None and bot.left_at() < self.marks.get("host lost", float("inf")):
-            events.append(f"left {self.since('clean', bot.left_at()):.1f} s into battle 1")
+            left = self.since("clean", bot.left_at())
+            events.append(f"left {left:.1f} s into battle 1" if left is not None else "left before battle 1")
         if name in self.host_lost_left:
             left = self.since("host lost", self.host_lost_left[name])
             events.append(f"host lost: left after {left:.1f} s" if left is not None and left <= self.d.host_silent
@@ -861,7 +867,8 @@ class RoomOnTheNet:
                  table(self.peer_rows(), ["peer", "link", "received", "sent", "states", "missing", "age ms",
                                           "gap ms", "ctrl ms", "events lost/behind", "drops"]),
                  ""]
-        lines += [f"{'held ' if held else 'FAILED'} {what}: {figure}" for what, held, figure in self.checks]
+        verdict = {True: "held ", False: "FAILED", None: "figure"}
+        lines += [f"{verdict[held]} {what}: {figure}" for what, held, figure in self.checks]
         text = "\n".join(lines)
         with open(os.path.join(ARTIFACTS, "net-faults-table.txt"), "w") as f:
             f.write(text + "\n")

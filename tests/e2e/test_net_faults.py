@@ -22,7 +22,7 @@ class RoomOnTheNetTest(GameTestCase):
             scenario.end_peers()
             if hasattr(scenario, "bots"):
                 print(scenario.report(), file=sys.stderr)
-        failed = [f"{what}: {figure}" for what, held, figure in scenario.checks if not held]
+        failed = [f"{what}: {figure}" for what, held, figure in scenario.checks if held is False]
         self.assertFalse(failed, "\n".join(failed))
 
 
