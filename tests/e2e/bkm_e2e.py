@@ -223,8 +223,10 @@ class WineProgram:
     def wait_title(self, pattern, timeout=20.0):
         """Waits for a main window title matching the regular expression."""
         regex = re.compile(pattern)
+        # Each look is a Wine process: a few a second leave the Wine server to
+        # the programs under test on a busy machine.
         return wait_until(lambda: (t := self.title()) is not None and regex.fullmatch(t) and t,
-                          timeout, what=f"title /{pattern}/ (last: {self.title()!r})")
+                          timeout, interval=0.2, what=f"title /{pattern}/ (last: {self.title()!r})")
 
     def command(self, command_id):
         probe("command", self.window(), command_id, check=True)

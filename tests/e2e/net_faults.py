@@ -571,15 +571,21 @@ class RoomOnTheNet:
         return [i for i, c in (lists[-1][1] if lists else []) if c or not connected]
 
     def start_battle(self):
+        from bkm_e2e import PATIENCE, dialog_exists, probe, watch_titles
         self.host.command(ID_START_BATTLE)
-        from bkm_e2e import dialog_exists, probe
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and "Running" not in (self.host.title() or ""):
+        # The start's questions are answered until the count down shows; then
+        # one probe watches the title: a stream of probe starts would hold up
+        # the Wine server, and with it the host's sends, on a busy machine.
+        deadline = time.monotonic() + 10 * PATIENCE
+        while time.monotonic() < deadline:
+            title = self.host.title() or ""
+            if "Count down" in title or "Running" in title:
+                break
             for caption in ("確認", "続行確認"):
                 if dialog_exists(caption):
                     probe("click", caption, IDYES)
-            time.sleep(0.1)
-        self.host.wait_title(r"Brakmor - field - Running")
+            time.sleep(0.25)
+        watch_titles([self.host.window()], "Brakmor - field - Running", timeout=20)
 
     def end_battle(self):
         self.host.command(ID_END_BATTLE)
