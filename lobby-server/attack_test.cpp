@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lobby-server/testing/lobby_peer.h"
+#include "lobby-server/testing/temp_database.h"
 #include "lobby-server/testing/test_server.h"
 
 namespace bkm::lobby {
@@ -30,14 +31,9 @@ using testing::RoomPort;
 using testing::EntryAnswer;
 using testing::EntryBody;
 using testing::StateBody;
+using testing::TempDatabase;
 using testing::TestServer;
 using testing::Verdict;
-
-std::string TempDatabase(const char* name) {
-  const std::string path = ::testing::TempDir() + "/attack-" + name + "-" + std::to_string(getpid()) + ".sqlite";
-  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
-  return path;
-}
 
 // The limits a lobby runs with, on free loopback ports.
 LobbyConfig RealLimits(uint16_t roomPort) {
@@ -57,10 +53,6 @@ RoomSetting Setting(const char* name, const char* password, uint16_t maxIn = 8) 
   std::strcpy(s.password, password);
   return s;
 }
-
-
-
-
 
 // A host of 127.0.0.`from` that registers and sends its setting; nothing
 // when the lobby refuses it.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lobby-server/testing/lobby_peer.h"
+#include "lobby-server/testing/temp_database.h"
 #include "lobby-server/testing/test_server.h"
 
 namespace bkm::lobby {
@@ -25,15 +26,9 @@ using testing::RoomPort;
 using testing::EntryAnswer;
 using testing::EntryBody;
 using testing::StateBody;
+using testing::TempDatabase;
 using testing::TestServer;
 using testing::Verdict;
-
-std::string TempDatabase(const char* name) {
-  const std::string path = ::testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + ".sqlite";
-  std::remove(path.c_str());
-  for (const char* suffix : {"-wal", "-shm"}) std::remove((path + suffix).c_str());
-  return path;
-}
 
 RoomSetting Setting(const char* name, const char* password, uint16_t maxIn = 8) {
   RoomSetting s{};
@@ -45,9 +40,6 @@ RoomSetting Setting(const char* name, const char* password, uint16_t maxIn = 8) 
   std::strcpy(s.mngPassword, "management");
   return s;
 }
-
-
-
 
 // A host as the game is one: name, list, registration, then its setting and state.
 std::unique_ptr<LobbyPeer> RegisteredHost(uint16_t port, const RoomSetting& setting, int from = 1) {
@@ -68,7 +60,6 @@ std::unique_ptr<LobbyPeer> Player(uint16_t port, const char* name = "player", in
   EXPECT_TRUE(player->Identify(name));
   return player;
 }
-
 
 bool Contains(const std::vector<uint8_t>& bytes, const char* text) {
   return std::search(bytes.begin(), bytes.end(), text, text + std::strlen(text)) != bytes.end();
