@@ -23,10 +23,13 @@
 #include <vector>
 
 #include "lobby-server/testing/lobby_peer.h"
+#include "lobby-server/testing/lobby_process.h"
 #include "lobby-server/testing/test_server.h"
 
 namespace {
 
+using bkm::lobby::testing::ProcessCpuTicks;
+using bkm::lobby::testing::ProcessStatusKb;
 using bkm::lobby::testing::LobbyPeer;
 using bkm::lobby::testing::Loopback;
 using bkm::lobby::testing::Verdict;
@@ -163,29 +166,9 @@ class Lobby {
     for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
     return n;
   }
-  long RssKb() const { return Status("VmRSS:"); }
-  long Status(const char* which) const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string key;
-    while (status >> key) {
-      if (key == which) {
-        long kb = 0;
-        status >> kb;
-        return kb;
-      }
-    }
-    return 0;
-  }
+  long RssKb() const { return ProcessStatusKb(pid_, "VmRSS:"); }
   double CpuSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string f;
-    long ticks = 0;
-    for (int i = 3; fields >> f && i <= 15; ++i) {
-      if (i >= 14) ticks += std::stol(f);
-    }
-    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(ProcessCpuTicks(pid_)) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
 
  private:

@@ -23,10 +23,13 @@
 #include <vector>
 
 #include "lobby-server/testing/lobby_peer.h"
+#include "lobby-server/testing/lobby_process.h"
 #include "lobby-server/testing/test_server.h"
 
 namespace {
 
+using bkm::lobby::testing::ProcessCpuTicks;
+using bkm::lobby::testing::ProcessStatusKb;
 using bkm::lobby::testing::LobbyPeer;
 using bkm::lobby::testing::RoomPort;
 using Clock = std::chrono::steady_clock;
@@ -80,18 +83,7 @@ struct LobbyProcess {
     }).detach();
     return port != 0;
   }
-  long RssKb(const char* which = "VmRSS:") const {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-      if (key == which) {
-        long kb = 0;
-        status >> kb;
-        return kb;
-      }
-    }
-    return 0;
-  }
+  long RssKb(const char* which = "VmRSS:") const { return ProcessStatusKb(pid, which); }
   void Stop() {
     if (pid > 0) {
       kill(pid, SIGKILL);

@@ -24,6 +24,35 @@ extern char** environ;
 
 namespace bkm::lobby::testing {
 
+// A field of /proc/PID/status in kB ("VmRSS:", "VmHWM:"), or 0.
+inline long ProcessStatusKb(pid_t pid, const char* key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string word;
+  while (status >> word) {
+    if (word == key) {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  }
+  return 0;
+}
+
+// A process's processor time so far, user and system, in clock ticks.
+inline long ProcessCpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t name = text.rfind(')');
+  if (name == std::string::npos || name + 2 > text.size()) return 0;
+  std::istringstream fields(text.substr(name + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; fields >> field && i <= 15; ++i) {
+    if (i >= 14) ticks += std::stol(field);
+  }
+  return ticks;
+}
+
 // A limit of the child's, e.g. few descriptors or a small largest file.
 struct ChildLimit {
   int resource;
@@ -94,21 +123,7 @@ class LobbyProcess {
   // The web port from the line "... web page on port N".
   uint16_t webPort = 0;
   // Its processor time so far, user and system, in clock ticks.
-  long CpuTicks() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-      if (i == 14) utime = std::stol(field);
-      if (i == 15) {
-        stime = std::stol(field);
-        break;
-      }
-    }
-    return utime + stime;
-  }
+  long CpuTicks() const { return ProcessCpuTicks(pid_); }
   // The lobby port from its first line, "... listening on ADDRESS:PORT, ...".
   uint16_t ListeningPort() {
     static const std::regex listening("listening on [^:]+:([0-9]+), web page on port ([0-9]+)");
